@@ -1,0 +1,226 @@
+#include "cli/FragkitCli.h"
+
+#include "document/ConfigDocument.h"
+#include "document/ConfigFile.h"
+#include "document/DocumentTexts.h"
+#include "launch/WriteServerConfig.h"
+#include "shell/ProgramFolder.h"
+#include "shell/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+const QString kMainHelp = uR"(Usage: fragkit-cli [--home DIR] COMMAND [OPTIONS]
+
+Fragkit without windows, for headless servers.
+
+Commands:
+  generate   write the server config of a document and print the game's arguments
+  import     convert a document of an older version to the current one
+
+Options:
+  --home DIR   the program folder (default: $FRAGKIT_HOME, a portable install
+               beside the program, or the user's data folder)
+  --help       show this help; "fragkit-cli COMMAND --help" shows a command's help
+)"_s;
+
+const QString kGenerateHelp =
+    uR"(Usage: fragkit-cli generate DOCUMENT [--mod DIR] [--letter L] [--exec NAME]...
+                           [--with-command-line] [--out DIR]
+
+Writes "Fragkit.cfg" (and "pbsv.cfg" when the command line switches PunkBuster on)
+into DIR and prints the game's arguments followed by "+exec Fragkit.cfg".
+
+Options:
+  --mod DIR             the MOD directory the server plays in (default: baseq3)
+  --letter L            the letter of the map-rotation variables (default: the
+                        program folder's setting, "d" when unset; may be empty)
+  --exec NAME           an extra cfg file for the config to run; may be repeated
+  --with-command-line   also write the command line into the config as a comment
+  --out DIR             the folder to write into (default: the current folder)
+)"_s;
+
+const QString kImportHelp = uR"(Usage: fragkit-cli import FILE --out FILE
+
+Converts a document of version 4, 5 or 6 into a version 6 document and prints the
+message the document carries, if any.
+)"_s;
+
+// Takes the value of an option that needs one.
+std::optional<QString> takeValue(const QStringList &args, qsizetype &i, QTextStream &err) {
+    if (i + 1 >= args.size()) {
+        err << "fragkit-cli: " << args[i] << " needs a value" << Qt::endl;
+        return std::nullopt;
+    }
+    return args[++i];
+}
+
+int usageError(QTextStream &err, const QString &text) {
+    err << "fragkit-cli: " << text << Qt::endl << "Try \"fragkit-cli --help\"." << Qt::endl;
+    return kUsage;
+}
+
+int generate(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder) {
+    QString documentPath;
+    QString mod = u"baseq3"_s;
+    std::optional<QString> letter;
+    QStringList execFiles;
+    bool withCommandLine = false;
+    QString outFolder = u"."_s;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"--help"_s || a == u"-h"_s) {
+            out << kGenerateHelp;
+            return kOk;
+        }
+        if (a == u"--mod"_s || a == u"--letter"_s || a == u"--exec"_s || a == u"--out"_s) {
+            const auto value = takeValue(args, i, err);
+            if (!value)
+                return kUsage;
+            if (a == u"--mod"_s)
+                mod = *value;
+            else if (a == u"--letter"_s)
+                letter = *value;
+            else if (a == u"--exec"_s)
+                execFiles.append(*value);
+            else
+                outFolder = *value;
+        } else if (a == u"--with-command-line"_s) {
+            withCommandLine = true;
+        } else if (a.startsWith(u"--"_s)) {
+            return usageError(err, u"unknown option "_s + a);
+        } else if (documentPath.isEmpty()) {
+            documentPath = a;
+        } else {
+            return usageError(err, u"only one document can be generated at a time"_s);
+        }
+    }
+    if (documentPath.isEmpty())
+        return usageError(err, u"generate needs a DOCUMENT"_s);
+    if (letter && letter->size() > 1)
+        return usageError(err, u"the rotation letter is one character at most"_s);
+    if (!letter) {
+        const SettingsStore store(QDir(programFolder).filePath(ProgramFolder::kSettingsFile));
+        letter = store.read(SettingsStore::kMainSection, u"CvarString"_s, u"d"_s, 1);
+    }
+
+    ConfigDocument document;
+    QString last_error_message;
+    if (!LoadConfigDocument(document, documentPath, last_error_message)) {
+        err << last_error_message << Qt::endl;
+        return kFailed;
+    }
+    ServerConfigInput input;
+    input.document = &document;
+    input.current_mod_dir = mod;
+    input.rotation_letter = *letter;
+    input.exec_cfg_files = execFiles;
+    input.output_folder = outFolder;
+    input.with_command_line_block = withCommandLine;
+    const ServerConfigResult result = WriteServerConfig(input);
+    if (!result.ok) {
+        err << result.last_error_message << Qt::endl;
+        return kFailed;
+    }
+    out << result.game_arguments << "+exec " << kServerConfigFile << Qt::endl;
+    return kOk;
+}
+
+int import(const QStringList &args, QTextStream &out, QTextStream &err) {
+    QString source;
+    QString target;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"--help"_s || a == u"-h"_s) {
+            out << kImportHelp;
+            return kOk;
+        }
+        if (a == u"--out"_s) {
+            const auto value = takeValue(args, i, err);
+            if (!value)
+                return kUsage;
+            target = *value;
+        } else if (a.startsWith(u"--"_s)) {
+            return usageError(err, u"unknown option "_s + a);
+        } else if (source.isEmpty()) {
+            source = a;
+        } else {
+            return usageError(err, u"only one file can be imported at a time"_s);
+        }
+    }
+    if (source.isEmpty() || target.isEmpty())
+        return usageError(err, u"import needs a FILE and --out FILE"_s);
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        err << ErrorInfo::fromFile(in, QDir::toNativeSeparators(source)).generalErrorText() << Qt::endl;
+        return kFailed;
+    }
+    QSaveFile outFile(target);
+    if (!outFile.open(QIODevice::WriteOnly)) {
+        err << ErrorInfo::fromFile(outFile, QDir::toNativeSeparators(target)).generalErrorText() << Qt::endl;
+        return kFailed;
+    }
+    const DocumentConversion conversion = ConvertConfigDocument(in, outFile);
+    if (in.error() != QFileDevice::NoError) {
+        outFile.cancelWriting();
+        err << ErrorInfo::fromFile(in, QDir::toNativeSeparators(source)).generalErrorText() << Qt::endl;
+        return kFailed;
+    }
+    if (conversion.version == 0) {
+        outFile.cancelWriting();
+        err << DocumentTexts::kInvalidFile << Qt::endl;
+        return kFailed;
+    }
+    if (!outFile.commit()) {
+        err << ErrorInfo::fromFile(outFile, QDir::toNativeSeparators(target)).generalErrorText() << Qt::endl;
+        return kFailed;
+    }
+    if (conversion.message)
+        out << *conversion.message << Qt::endl;
+    if (conversion.version == 4)
+        out << DocumentTexts::kVersion4Notice << Qt::endl;
+    return kOk;
+}
+
+} // namespace
+
+int runFragkitCli(const QStringList &arguments, QTextStream &out, QTextStream &err,
+                  const CliContext &context) {
+    QStringList args;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == u"--home"_s) {
+            if (i + 1 >= arguments.size())
+                return usageError(err, u"--home needs a value"_s);
+            ++i; // read again by ProgramFolder::resolve
+        } else if (!arguments[i].startsWith(u"--home="_s)) {
+            args.append(arguments[i]);
+        }
+    }
+    if (args.isEmpty())
+        return usageError(err, u"no command given"_s);
+    const QString command = args.takeFirst();
+    if (command == u"--help"_s || command == u"-h"_s || command == u"help"_s) {
+        out << kMainHelp;
+        return kOk;
+    }
+    if (command == u"generate"_s) {
+        const QString folder =
+            ProgramFolder::resolve(arguments, context.environment, context.executableFolder);
+        return generate(args, out, err, folder);
+    }
+    if (command == u"import"_s)
+        return import(args, out, err);
+    return usageError(err, u"unknown command "_s + command);
+}

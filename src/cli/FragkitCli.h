@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+// The command-line front end for headless servers: the same core as the windows.
+struct CliContext {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString executableFolder;
+};
+
+// Runs one command; arguments exclude the program name. Returns the exit code:
+// 0 done, 1 the command failed, 2 the command line was wrong.
+int runFragkitCli(const QStringList &arguments, QTextStream &out, QTextStream &err,
+                  const CliContext &context);

@@ -1,0 +1,18 @@
+#include "cli/FragkitCli.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("fragkit"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    CliContext context;
+    context.executableFolder = QCoreApplication::applicationDirPath();
+    const int code = runFragkitCli(QCoreApplication::arguments().mid(1), out, err, context);
+    out.flush();
+    err.flush();
+    return code;
+}

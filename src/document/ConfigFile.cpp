@@ -1,0 +1,345 @@
+#include "document/ConfigFile.h"
+
+#include "document/ConfigDocument.h"
+#include "document/Cp1252.h"
+#include "document/DocumentTexts.h"
+#include "document/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <array>
+
+using namespace DocumentTexts;
+
+namespace {
+
+constexpr char kSep = char(0xA4);
+
+// The section of a line whose first four bytes are one of the ten codes.
+std::optional<SectionId> codeOfLine(QByteArrayView line) {
+    if (line.size() < 4 || line[0] != '0' || line[1] != '0')
+        return std::nullopt;
+    const char c = line[2];
+    const char d = line[3];
+    if (c == '0' && d >= '1' && d <= '9')
+        return SectionId(d - '1');
+    if (c == '1' && d == '0')
+        return SectionId::Info;
+    return std::nullopt;
+}
+
+// Reads the fields of a row line after its code into a row of the section's kind.
+// False when the line has too few fields; fieldCount then tells how many it has.
+bool parseRow(QByteArrayView line, RowKind kind, ConfigItem &row, qsizetype &fieldCount) {
+    const qsizetype firstSep = line.indexOf(kSep);
+    fieldCount = firstSep < 0 ? 1 : 2 + line.sliced(firstSep + 1).count(kSep);
+    if (firstSep < 0)
+        return false;
+    QString rest = Cp1252::decode(line.sliced(firstSep + 1));
+    auto take = [&](auto &&typed) {
+        const bool ok = typed.assignJoined(std::move(rest));
+        if (ok)
+            row = std::move(typed);
+        return ok;
+    };
+    switch (kind) {
+    case RowKind::Cvar:
+        return take(CvarRow());
+    case RowKind::Bot:
+        return take(BotRow());
+    case RowKind::Map:
+        return take(MapRow());
+    }
+    return false;
+}
+
+QString loadError(const ErrorInfo &error, const QString &lineText) {
+    return kCantLoad + QStringLiteral("\n\n") + error.lines() + u'\n' + lineText;
+}
+
+// Rows of the file are appended section by section in one reset each.
+class LoadScope {
+public:
+    explicit LoadScope(ConfigDocument &document)
+        : m_document(document) {
+        for (const SectionInfo &s : allSections())
+            m_document.section(s.id)->beginLoad();
+    }
+    ~LoadScope() {
+        for (const SectionInfo &s : allSections())
+            m_document.section(s.id)->endLoad();
+    }
+    LoadScope(const LoadScope &) = delete;
+    LoadScope &operator=(const LoadScope &) = delete;
+
+private:
+    ConfigDocument &m_document;
+};
+
+struct ConversionRule {
+    const char *prefix;
+    const char *code; // nullptr: the line is dropped
+};
+
+// First match wins.
+constexpr std::array<ConversionRule, 20> kVersion5Rules = {{
+    {"Commandline_Items=", nullptr}, {"Commandline_Items", "0001"},
+    {"Server_Items=", nullptr},      {"Server_Item", "0002"},
+    {"Network_Items=", nullptr},     {"Network_Item", "0003"},
+    {"Game_Items=", nullptr},        {"Game_Item", "0004"},
+    {"MOD_Items=", nullptr},         {"MOD_Item", "0005"},
+    {"Manual_Bots_Items=", nullptr}, {"Manual_Bots_Item", "0006"},
+    {"Bots_Items=", nullptr},        {"Bots_Item", "0007"},
+    {"Maps_Items=", nullptr},        {"Maps_Item", "0008"},
+    {"PB_Items=", nullptr},          {"PB_Item", "0009"},
+    {"Info_Items=", nullptr},        {"Info_Item", "0010"},
+}};
+
+bool isVersion4Rule(std::size_t index) {
+    // Version 4 had no command line (entries 1, 2) and no PunkBuster (17, 18).
+    return index >= 2 && index != 16 && index != 17;
+}
+
+bool isBlank(const QByteArray &line) {
+    for (char c : line) {
+        if (c != ' ')
+            return false;
+    }
+    return true;
+}
+
+void convertOldLine(const QByteArray &line, int version, LineWriter &out) {
+    if (isBlank(line)) {
+        out.writeRawLine(line);
+        return;
+    }
+    for (std::size_t i = 0; i < kVersion5Rules.size(); ++i) {
+        if (version == 4 && !isVersion4Rule(i))
+            continue;
+        const ConversionRule &rule = kVersion5Rules[i];
+        if (!line.startsWith(rule.prefix))
+            continue;
+        if (!rule.code)
+            return;
+        const qsizetype eq = line.indexOf('=');
+        QByteArray converted(rule.code);
+        converted.append(kSep);
+        converted.append(eq < 0 ? line : line.mid(eq + 1));
+        if (version == 4)
+            converted.append(kSep);
+        out.writeRawLine(converted);
+        return;
+    }
+}
+
+std::optional<ErrorInfo> openForRead(QFile &file) {
+    if (!file.open(QIODevice::ReadOnly))
+        return ErrorInfo::fromFile(file, QDir::toNativeSeparators(file.fileName()));
+    return std::nullopt;
+}
+
+// Opens the new data file and runs body on it; the file appears only when body
+// succeeds and everything was written.
+template <typename Body>
+void writeNewDataFile(NewDocumentResult &result, const QString &dataFolder, const QString &name, Body body) {
+    QSaveFile target(QDir(dataFolder).filePath(name));
+    if (!target.open(QIODevice::WriteOnly)) {
+        result.system_error = ErrorInfo::fromFile(target, QDir::toNativeSeparators(target.fileName()));
+        return;
+    }
+    if (!body(target)) {
+        target.cancelWriting();
+        return;
+    }
+    if (!target.commit()) {
+        result.system_error = ErrorInfo::fromFile(target, QDir::toNativeSeparators(target.fileName()));
+        return;
+    }
+    result.file_name = name;
+    result.ok = true;
+}
+
+} // namespace
+
+bool SaveConfigDocument(const ConfigDocument &document, const QString &path, QString &last_error_message) {
+    QSaveFile file(path);
+    auto fail = [&] {
+        last_error_message = kCantSave + QStringLiteral("\n\n") +
+                             ErrorInfo::fromFile(file, QDir::toNativeSeparators(path)).lines();
+        file.cancelWriting();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
+    LineWriter writer(&file);
+    writer.writeLine(kHeader6);
+    for (const SectionInfo &s : allSections()) {
+        const QByteArrayView code(s.code.data(), s.code.size());
+        for (const ConfigItem &item : document.section(s.id)->rows()) {
+            writer.writeRaw(code);
+            writer.writeByte(kSep);
+            std::visit([&writer](const auto &row) { writer.write(row.joined()); }, item);
+            writer.endLine();
+        }
+    }
+    if (!writer.flush())
+        return fail();
+    if (!file.commit())
+        return fail();
+    return true;
+}
+
+bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &last_error_message) {
+    QFile file(path);
+    if (auto error = openForRead(file)) {
+        last_error_message = loadError(*error, QString());
+        return false;
+    }
+    LoadScope scope(document);
+    LineReader reader(&file);
+    QByteArrayView line;
+    int lineNumber = 0;
+    while (reader.readLineView(line)) {
+        ++lineNumber;
+        const auto id = codeOfLine(line);
+        if (!id)
+            continue;
+        SectionModel *section = document.section(*id);
+        ConfigItem row;
+        qsizetype fields = 0;
+        if (!parseRow(line, section->kind(), row, fields)) {
+            const qsizetype needed = section->kind() == RowKind::Cvar ? 7 : 6;
+            const ErrorInfo error{QDir::toNativeSeparators(path),
+                                  QStringLiteral("Line %1 has %2 fields where the row needs %3")
+                                      .arg(lineNumber)
+                                      .arg(fields)
+                                      .arg(needed),
+                                  0};
+            last_error_message = loadError(error, Cp1252::decode(line));
+            return false;
+        }
+        section->appendLoaded(std::move(row));
+    }
+    if (reader.hasError()) {
+        last_error_message = loadError(ErrorInfo::fromFile(file, QDir::toNativeSeparators(path)), QString());
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> MakeDocumentFileName(const QString &dataFolder, QString &last_error_message) {
+    const QDir dir(dataFolder);
+    auto *random = QRandomGenerator::global();
+    for (int attempt = 0; attempt < 9999; ++attempt) {
+        const QString name =
+            QStringLiteral("Data") + QString::number(random->bounded(1, 1000001)) + QStringLiteral(".frk");
+        if (!QFileInfo::exists(dir.filePath(name)))
+            return name;
+    }
+    last_error_message = kCantMakeName;
+    return std::nullopt;
+}
+
+DocumentConversion ConvertConfigDocument(QIODevice &source, QIODevice &target) {
+    DocumentConversion result;
+    LineReader reader(&source);
+    LineWriter writer(&target);
+    QByteArray line;
+    if (!reader.readRawLine(line))
+        return result;
+    const QString header = Cp1252::decode(line);
+    if (header == kHeader6)
+        result.version = 6;
+    else if (header == kHeader5)
+        result.version = 5;
+    else if (header == kHeader4)
+        result.version = 4;
+    else
+        return result;
+
+    writer.writeLine(kHeader6);
+    QByteArray lastMessage;
+    bool hasMessage = false;
+    while (reader.readRawLine(line)) {
+        if (line.startsWith("Message")) {
+            lastMessage = line;
+            hasMessage = true;
+        }
+        if (result.version == 6)
+            writer.writeRawLine(line);
+        else
+            convertOldLine(line, result.version, writer);
+    }
+    writer.flush();
+    if (hasMessage)
+        result.message =
+            Cp1252::decode(QByteArrayView(lastMessage).sliced(qMin<qsizetype>(7, lastMessage.size())));
+    return result;
+}
+
+NewDocumentResult ImportConfigDocument(const QString &sourcePath, const QString &dataFolder) {
+    NewDocumentResult result;
+    const auto name = MakeDocumentFileName(dataFolder, result.last_error_message);
+    if (!name)
+        return result;
+    QFile source(sourcePath);
+    if (auto error = openForRead(source)) {
+        result.system_error = error;
+        return result;
+    }
+    writeNewDataFile(result, dataFolder, *name, [&](QSaveFile &target) {
+        result.conversion = ConvertConfigDocument(source, target);
+        if (source.error() != QFileDevice::NoError) {
+            result.system_error = ErrorInfo::fromFile(source, QDir::toNativeSeparators(sourcePath));
+            return false;
+        }
+        if (result.conversion.version == 0) {
+            result.last_error_message = kInvalidFile;
+            return false;
+        }
+        return true;
+    });
+    if (result.ok)
+        result.node_text = QFileInfo(sourcePath).fileName();
+    return result;
+}
+
+NewDocumentResult CreateConfigDocument(const QString &templatePath, const QString &dataFolder) {
+    NewDocumentResult result;
+    const auto name = MakeDocumentFileName(dataFolder, result.last_error_message);
+    if (!name)
+        return result;
+    if (!QFileInfo::exists(templatePath)) {
+        result.last_error_message = kTemplateMissing;
+        return result;
+    }
+    QFile source(templatePath);
+    if (auto error = openForRead(source)) {
+        result.system_error = error;
+        return result;
+    }
+    writeNewDataFile(result, dataFolder, *name, [&](QSaveFile &target) {
+        LineReader reader(&source);
+        LineWriter writer(&target);
+        QByteArray line;
+        if (!reader.readRawLine(line) || Cp1252::decode(line) != kHeader6) {
+            result.last_error_message = kTemplateInvalid;
+            return false;
+        }
+        writer.writeRawLine(line);
+        while (reader.readRawLine(line))
+            writer.writeRawLine(line);
+        if (reader.hasError()) {
+            result.system_error = ErrorInfo::fromFile(source, QDir::toNativeSeparators(templatePath));
+            return false;
+        }
+        return writer.flush();
+    });
+    if (result.ok)
+        result.node_text = kNewDocumentText;
+    return result;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "document/ErrorInfo.h"
+
+#include <QIODevice>
+#include <QString>
+
+#include <optional>
+
+class ConfigDocument;
+
+// Writes the document to path in the current format; the old file stays whole
+// when anything fails. Sets last_error_message on failure.
+bool SaveConfigDocument(const ConfigDocument &document, const QString &path, QString &last_error_message);
+
+// Appends the rows of the file at path to the (cleared) document. A line with too
+// few fields stops the load; the rows before it stay. Sets last_error_message on failure.
+bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &last_error_message);
+
+// A file name "Data<n>.frk" not yet used in dataFolder.
+std::optional<QString> MakeDocumentFileName(const QString &dataFolder, QString &last_error_message);
+
+// The outcome of converting a document of version 4, 5 or 6 into version 6.
+struct DocumentConversion {
+    int version = 0;                // 0: the header is none of the three
+    std::optional<QString> message; // text of the last "Message" line, from its eighth character
+};
+
+// Copies or converts source into target line by line.
+DocumentConversion ConvertConfigDocument(QIODevice &source, QIODevice &target);
+
+// The result of an operation that makes a new document file in the data folder.
+struct NewDocumentResult {
+    bool ok = false;
+    QString last_error_message;            // shown in an information box
+    std::optional<ErrorInfo> system_error; // shown in the general error box
+    QString file_name;                     // the new file's name in the data folder
+    QString node_text;                     // the text of the document node to add
+    DocumentConversion conversion;
+};
+
+// Copies or converts sourcePath into a new file of dataFolder.
+NewDocumentResult ImportConfigDocument(const QString &sourcePath, const QString &dataFolder);
+
+// Makes a new document in dataFolder from the template at templatePath.
+NewDocumentResult CreateConfigDocument(const QString &templatePath, const QString &dataFolder);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// The one 8-bit code page of every file the program reads and writes.
+// Every byte 0x00-0xFF decodes to a character and encodes back to the same byte,
+// the five bytes Windows-1252 leaves undefined (0x81 0x8D 0x8F 0x90 0x9D) included:
+// they map to the C1 control characters of the same number.
+namespace Cp1252 {
+
+QString decode(QByteArrayView bytes);
+void appendDecoded(QString &out, QByteArrayView bytes);
+
+// Characters that the code page cannot hold become "?". One byte per character:
+// encodeInto writes text.size() bytes at dst.
+QByteArray encode(QStringView text);
+void appendEncoded(QByteArray &out, QStringView text);
+void encodeInto(QStringView text, char *dst);
+
+bool isAscii(QStringView text);
+// ASCII text in lower case, text.size() bytes at dst.
+void encodeAsciiLowerInto(QStringView text, char *dst);
+
+bool canEncode(QChar c);
+bool canEncode(QStringView text);
+
+} // namespace Cp1252

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "document/ConfigItem.h"
+
+#include <QIcon>
+#include <QString>
+
+// The image list of rows and tree nodes, by key "Icon1" to "Icon4".
+QIcon fragkitIcon(const QString &key);
+QString iconKeyFor(RowKind kind);

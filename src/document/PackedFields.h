@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+
+// N text fields kept in one string, joined by the file's field separator "¤".
+// A row of a large document thus costs one allocation, and its text is already
+// in the form of its file line.
+template <std::size_t N> class PackedFields {
+public:
+    static constexpr char16_t kSeparator = 0x00A4;
+
+    PackedFields()
+        : m_text(int(N - 1), QChar(kSeparator)) {
+        for (std::size_t i = 0; i < N; ++i)
+            m_ends[i] = int(i);
+    }
+
+    PackedFields(std::initializer_list<QStringView> fields) {
+        Q_ASSERT(fields.size() == N);
+        qsizetype size = N - 1;
+        for (QStringView f : fields)
+            size += f.size();
+        m_text.reserve(size);
+        std::size_t i = 0;
+        for (QStringView f : fields) {
+            if (i > 0)
+                m_text.append(QChar(kSeparator));
+            m_text.append(f);
+            m_ends[i++] = int(m_text.size());
+        }
+    }
+
+    // Takes the first N fields of a joined text; false when it has fewer.
+    bool assignJoined(QString &&joined) {
+        std::size_t found = 0;
+        const auto *data = reinterpret_cast<const char16_t *>(joined.constData());
+        const qsizetype size = joined.size();
+        for (qsizetype pos = 0; pos < size && found < N - 1; ++pos) {
+            if (data[pos] == kSeparator)
+                m_ends[found++] = int(pos);
+        }
+        if (found < N - 1)
+            return false;
+        qsizetype last = joined.indexOf(QChar(kSeparator), m_ends[N - 2] + 1);
+        if (last < 0)
+            last = size;
+        m_ends[N - 1] = int(last);
+        joined.truncate(last);
+        m_text = std::move(joined);
+        return true;
+    }
+
+    QStringView field(std::size_t i) const {
+        const int start = i == 0 ? 0 : m_ends[i - 1] + 1;
+        return QStringView(m_text).mid(start, m_ends[i] - start);
+    }
+    QString fieldText(std::size_t i) const { return field(i).toString(); }
+
+    void setField(std::size_t i, QStringView text) {
+        PackedFields rebuilt;
+        rebuilt.m_text.clear();
+        rebuilt.m_text.reserve(m_text.size() + text.size());
+        for (std::size_t k = 0; k < N; ++k) {
+            if (k > 0)
+                rebuilt.m_text.append(QChar(kSeparator));
+            rebuilt.m_text.append(k == i ? text : field(k));
+            rebuilt.m_ends[k] = int(rebuilt.m_text.size());
+        }
+        *this = std::move(rebuilt);
+    }
+
+    // All fields joined by "¤": the row's file line after its code.
+    const QString &joined() const { return m_text; }
+
+    bool operator==(const PackedFields &other) const {
+        return m_ends == other.m_ends && m_text == other.m_text;
+    }
+
+private:
+    QString m_text;
+    std::array<int, N> m_ends{}; // end of each field in m_text
+};

@@ -1,0 +1,142 @@
+#include "document/TextFile.h"
+
+#include "document/Cp1252.h"
+
+#include <QFileDevice>
+
+namespace {
+constexpr qsizetype kChunk = 1 << 16;
+}
+
+LineReader::LineReader(QIODevice *device)
+    : m_device(device) {}
+
+bool LineReader::fill() {
+    if (m_eof)
+        return false;
+    if (m_pos > 0) {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+    }
+    const qsizetype old = m_buffer.size();
+    m_buffer.resize(old + kChunk);
+    const qint64 got = m_device->read(m_buffer.data() + old, kChunk);
+    if (got <= 0) {
+        m_buffer.resize(old);
+        m_eof = true;
+        if (got < 0)
+            m_error = true;
+        return false;
+    }
+    m_buffer.resize(old + qsizetype(got));
+    return true;
+}
+
+bool LineReader::atEnd() {
+    while (m_pos >= m_buffer.size()) {
+        if (!fill())
+            return true;
+    }
+    return false;
+}
+
+bool LineReader::readRawLine(QByteArray &line) {
+    QByteArrayView view;
+    if (!readLineView(view))
+        return false;
+    line = view.toByteArray();
+    return true;
+}
+
+bool LineReader::readLineView(QByteArrayView &line) {
+    if (atEnd())
+        return false;
+    qsizetype searchFrom = m_pos;
+    for (;;) {
+        const qsizetype cr = m_buffer.indexOf('\r', searchFrom);
+        if (cr >= 0) {
+            // A CR as the last byte of the buffer may be the first half of CR LF.
+            if (cr + 1 == m_buffer.size() && !m_eof) {
+                const qsizetype offset = cr - m_pos;
+                fill();
+                searchFrom = m_pos + offset;
+                continue;
+            }
+            line = QByteArrayView(m_buffer.constData() + m_pos, cr - m_pos);
+            m_pos = cr + 1;
+            if (m_pos < m_buffer.size() && m_buffer.at(m_pos) == '\n')
+                ++m_pos;
+            return true;
+        }
+        const qsizetype scanned = m_buffer.size() - m_pos;
+        if (!fill()) {
+            line = QByteArrayView(m_buffer.constData() + m_pos, m_buffer.size() - m_pos);
+            m_pos = m_buffer.size();
+            return true;
+        }
+        searchFrom = m_pos + scanned;
+    }
+}
+
+bool LineReader::readLine(QString &line) {
+    QByteArrayView raw;
+    if (!readLineView(raw))
+        return false;
+    line.clear();
+    Cp1252::appendDecoded(line, raw);
+    return true;
+}
+
+QString LineReader::errorString() const {
+    return m_device->errorString();
+}
+
+int LineReader::errorNumber() const {
+    if (auto *file = qobject_cast<QFileDevice *>(m_device))
+        return int(file->error());
+    return 0;
+}
+
+LineWriter::LineWriter(QIODevice *device)
+    : m_device(device)
+    , m_buffer(kChunk, Qt::Uninitialized) {}
+
+LineWriter::~LineWriter() {
+    flush();
+}
+
+void LineWriter::makeRoom(qsizetype n) {
+    flush();
+    if (n > m_buffer.size())
+        m_buffer.resize(n);
+}
+
+void LineWriter::writeLower(QStringView text) {
+    if (Cp1252::isAscii(text))
+        Cp1252::encodeAsciiLowerInto(text, reserve(text.size()));
+    else
+        write(text.toString().toLower());
+}
+
+void LineWriter::endLine() {
+    writeRaw("\r\n");
+}
+
+void LineWriter::writeLine(QStringView text) {
+    write(text);
+    endLine();
+}
+
+void LineWriter::writeRawLine(QByteArrayView bytes) {
+    writeRaw(bytes);
+    endLine();
+}
+
+bool LineWriter::flush() {
+    if (m_used > 0 && !m_error) {
+        if (m_device->write(m_buffer.constData(), m_used) != m_used)
+            m_error = true;
+    }
+    m_used = 0;
+    return !m_error;
+}

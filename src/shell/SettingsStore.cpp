@@ -1,0 +1,159 @@
+#include "shell/SettingsStore.h"
+
+#include "document/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+// The file as lines of text. Unlike the row formats, an INI file may end its
+// lines with LF alone: a hand-edited file reads the same on every platform.
+QStringList readLines(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(Cp1252::decode(QByteArrayView(bytes).sliced(start, i - start)));
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines.append(Cp1252::decode(QByteArrayView(bytes).sliced(start)));
+    return lines;
+}
+
+std::optional<QString> sectionName(const QString &line) {
+    const QString t = line.trimmed();
+    if (!t.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = t.indexOf(u']');
+    return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+}
+
+std::optional<std::pair<QString, QString>> keyValue(const QString &line) {
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(u';'))
+        return std::nullopt;
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq < 0)
+        return std::nullopt;
+    return std::make_pair(t.left(eq).trimmed(), t.mid(eq + 1).trimmed());
+}
+
+bool sameName(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+struct Location {
+    qsizetype sectionLine = -1;       // the header of the first section of that name
+    qsizetype lastLineOfSection = -1; // its last line that is not blank
+    qsizetype keyLine = -1;
+};
+
+Location locate(const QStringList &lines, const QString &section, const QString &key) {
+    Location loc;
+    bool inSection = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i])) {
+            if (loc.sectionLine >= 0)
+                break; // only the first section of the name counts
+            inSection = sameName(*name, section);
+            if (inSection)
+                loc.sectionLine = loc.lastLineOfSection = i;
+            continue;
+        }
+        if (!inSection || lines[i].trimmed().isEmpty())
+            continue;
+        // A new key goes after the section's last line, whatever that line holds.
+        loc.lastLineOfSection = i;
+        if (const auto kv = keyValue(lines[i]); kv && loc.keyLine < 0 && sameName(kv->first, key))
+            loc.keyLine = i;
+    }
+    return loc;
+}
+
+QString unquoted(const QString &value) {
+    if (value.size() >= 2) {
+        const QChar q = value.front();
+        if ((q == u'"' || q == u'\'') && value.back() == q)
+            return value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+bool writeLines(const QString &path, const QStringList &lines, ErrorInfo *error) {
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+        QByteArray bytes;
+        for (const QString &line : lines) {
+            Cp1252::appendEncoded(bytes, line);
+            bytes.append("\r\n");
+        }
+        ok = file.write(bytes) == bytes.size() && file.commit();
+    }
+    if (!ok) {
+        if (error)
+            *error = ErrorInfo::fromFile(file, QDir::toNativeSeparators(path));
+        file.cancelWriting();
+    }
+    return ok;
+}
+
+QString singleLine(QString text) {
+    text.replace(u'\r', u' ').replace(u'\n', u' ');
+    return text;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(QString path)
+    : m_path(std::move(path)) {}
+
+QString SettingsStore::read(const QString &section, const QString &key, const QString &defaultValue,
+                            int capacity) const {
+    const QStringList lines = readLines(m_path);
+    const Location loc = locate(lines, section, key);
+    QString value = defaultValue;
+    if (loc.keyLine >= 0)
+        value = unquoted(keyValue(lines[loc.keyLine])->second);
+    return value.left(qMax(0, capacity));
+}
+
+bool SettingsStore::write(const QString &section, const QString &key, const QString &text, ErrorInfo *error) {
+    QStringList lines = readLines(m_path);
+    const Location loc = locate(lines, section, key);
+    const QString entry = key + u'=' + singleLine(text);
+    if (loc.keyLine >= 0) {
+        lines[loc.keyLine] = entry;
+    } else if (loc.sectionLine >= 0) {
+        lines.insert(loc.lastLineOfSection + 1, entry);
+    } else {
+        if (!lines.isEmpty() && !lines.back().trimmed().isEmpty())
+            lines.append(QString());
+        lines.append(u'[' + section + u']');
+        lines.append(entry);
+    }
+    return writeLines(m_path, lines, error);
+}
+
+bool SettingsStore::remove(const QString &section, const QString &key, ErrorInfo *error) {
+    QStringList lines = readLines(m_path);
+    const Location loc = locate(lines, section, key);
+    if (loc.keyLine < 0)
+        return true;
+    lines.removeAt(loc.keyLine);
+    return writeLines(m_path, lines, error);
+}

@@ -1,0 +1,260 @@
+#include "document/ConfigDocument.h"
+#include "launch/BuildInfo.h"
+#include "launch/WriteServerConfig.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+void add(ConfigDocument &doc, SectionId id, const ConfigItem &item) {
+    SectionModel *s = doc.section(id);
+    QVERIFY(s->insertAt(s->count() + 1, item));
+}
+
+CvarRow cvar(const QString &setType, const QString &name, const QString &value) {
+    return CvarRow{setType, name, value, QStringLiteral("description"), QStringLiteral("help"), QString()};
+}
+
+// A document that reaches every block of the generated config.
+void fillEveryBlock(ConfigDocument &doc) {
+    using S = SectionId;
+    add(doc, S::CommandLine, cvar("+set", "dedicated", "2"));
+    add(doc, S::CommandLine, cvar("//", "sv_pure", "0"));
+    add(doc, S::CommandLine, cvar("+set", "SV_Cheats", "1"));
+    add(doc, S::CommandLine, cvar("+set", "sv_punkBuster", "1"));
+    add(doc, S::CommandLine, cvar("+set", "sv_hostname", "My \"Q3\" Server"));
+    add(doc, S::Server, cvar("set", "sv_maxClients", "16"));
+    add(doc, S::Server, CvarRow{"//", "", QString(40, u'-'), QString(55, u'-'), "", ""});
+    add(doc, S::Server, cvar("seta", "g_motd", "Welcome ^1all"));
+    add(doc, S::Game, cvar("//", "fraglimit", "20"));
+    add(doc, S::Bots_Settings, cvar("set", "bot_minplayers", "4"));
+    add(doc, S::Q3Mod, cvar("set", "server_ospauth", "1"));
+    add(doc, S::Info, cvar("sets", ".Admin", "Ren\u00E9"));
+    add(doc, S::Maps, MapRow{"q3dm1", "20", "0", "0", "FFA"});
+    add(doc, S::Maps, MapRow{"q3ctf1", "15", "", "8", "CTF"});
+    add(doc, S::Maps, MapRow{"q3tourney2", "10", "10", "0", "Don't use in map rotation"});
+    add(doc, S::Maps, MapRow{"mymap", "5", "5", "0", "ffa"});
+    add(doc, S::Manual_Bots, BotRow{"^1Killer", "  Sarge ", "Hardcore", "red", "0"});
+    add(doc, S::Manual_Bots, BotRow{"Visor", "Visor", "Godlike", "blue", "20"});
+    add(doc, S::Manual_Bots, BotRow{"^4A ^2B ", "Anarki", "I Can Win", "blue", ""});
+    add(doc, S::pb, cvar("set", "pb_sv_KickLen", "2"));
+    add(doc, S::pb, cvar("//", "pb_sv_x", "1"));
+}
+
+QStringList lines(const QByteArray &bytes) {
+    QStringList out = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+    if (!out.isEmpty() && out.back().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+} // namespace
+
+class TstWriteServerConfig : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString out(const QString &name) const { return QDir(m_tmp.path()).filePath(name); }
+
+    ServerConfigInput input(const ConfigDocument &doc, const QString &mod = QStringLiteral("baseq3")) const {
+        ServerConfigInput in;
+        in.document = &doc;
+        in.current_mod_dir = mod;
+        in.rotation_letter = QStringLiteral("d");
+        in.output_folder = m_tmp.path();
+        return in;
+    }
+
+    // The rotation lines of a run, between the MAPS markers.
+    QStringList rotationLines() const {
+        const QStringList all = lines(readBytes(out("Fragkit.cfg")));
+        const qsizetype begin =
+            all.indexOf(QStringLiteral("//---[MAPS]------------------------------------------>>"));
+        const qsizetype end =
+            all.indexOf(QStringLiteral("//---[END MAPS]-------------------------------------->>"));
+        return all.mid(begin + 1, end - begin - 1);
+    }
+
+private Q_SLOTS:
+    void init() {
+        QDir(m_tmp.path()).removeRecursively();
+        QDir().mkpath(m_tmp.path());
+    }
+
+    void everyBlockMatchesTheGoldenFiles_data() {
+        QTest::addColumn<bool>("withCommandLine");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("for the game") << false << "launch/every_block.cfg";
+        QTest::newRow("for viewing") << true << "launch/every_block.view.cfg";
+    }
+    void everyBlockMatchesTheGoldenFiles() {
+        QFETCH(bool, withCommandLine);
+        QFETCH(QString, golden);
+        QCOMPARE(homePageAddress(), QStringLiteral("https://fragkit.org/")); // the golden files' address
+        ConfigDocument doc;
+        fillEveryBlock(doc);
+        ServerConfigInput in = input(doc, QStringLiteral("osp"));
+        in.exec_cfg_files = QStringList{"server.cfg", "maps.cfg"};
+        in.with_command_line_block = withCommandLine;
+        const ServerConfigResult r = WriteServerConfig(in);
+        QVERIFY2(r.ok, qPrintable(r.last_error_message));
+        QCOMPARE(r.game_arguments,
+                 QStringLiteral("+set fs_game osp +set dedicated \"2\" +set sv_cheats \"1\" "
+                                "+set sv_punkbuster \"1\" +set sv_hostname \"My \"Q3\" Server\" "));
+        QCOMPARE(r.map_command, QStringLiteral("devmap "));
+        FRAGKIT_COMPARE_BYTES(readBytes(out("Fragkit.cfg")), readBytes(fixture(golden)));
+        FRAGKIT_COMPARE_BYTES(readBytes(out("pbsv.cfg")), readBytes(fixture("launch/every_block.pbsv.cfg")));
+    }
+
+    void fsGameArgument_data() {
+        QTest::addColumn<QString>("mod");
+        QTest::addColumn<QString>("arguments");
+        QTest::newRow("baseq3 has no value") << "baseq3"
+                                             << "+set fs_game +set dedicated \"1\" ";
+        QTest::newRow("a MOD") << "osp"
+                               << "+set fs_game osp +set dedicated \"1\" ";
+        QTest::newRow("case counts") << "BaseQ3"
+                                     << "+set fs_game BaseQ3 +set dedicated \"1\" ";
+    }
+    void fsGameArgument() {
+        QFETCH(QString, mod);
+        ConfigDocument doc;
+        add(doc, SectionId::CommandLine, cvar("+set", "dedicated", "1"));
+        add(doc, SectionId::Maps, MapRow{"q3dm1", "1", "2", "3", ""});
+        const ServerConfigResult r = WriteServerConfig(input(doc, mod));
+        QVERIFY(r.ok);
+        QTEST(r.game_arguments, "arguments");
+    }
+
+    void rotation_data() {
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("cheats"); // value of an sv_cheats row; "off" for a switched-off row
+        QTest::addColumn<QStringList>("gametypes");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("single map")
+            << "d"
+            << "" << QStringList{"Team"}
+            << QStringList{
+                   "set d1 \"set g_gametype 3 ; set capturelimit 3 ; set timelimit 1 ; set fraglimit 2 ; "
+                   "map m1 ; set nextmap vstr d1\"",
+                   "vstr d1"};
+        QTest::newRow("empty letter")
+            << ""
+            << "" << QStringList{"Tournament", "One Flag CTF"}
+            << QStringList{
+                   "set 1 \"set g_gametype 1 ; set capturelimit 3 ; set timelimit 1 ; set fraglimit 2 ; "
+                   "map m1 ; set nextmap vstr 2\"",
+                   "set 2 \"set g_gametype 5 ; set capturelimit 3 ; set timelimit 1 ; set fraglimit 2 ; "
+                   "map m2 ; set nextmap vstr 1\"",
+                   "vstr 1"};
+        QTest::newRow("cheats on")
+            << "x"
+            << "1" << QStringList{"Overload"}
+            << QStringList{
+                   "set x1 \"set g_gametype 6 ; set capturelimit 3 ; set timelimit 1 ; set fraglimit 2 ; "
+                   "devmap m1 ; set nextmap vstr x1\"",
+                   "vstr x1"};
+        QTest::newRow("cheats with a blank")
+            << "d"
+            << " 1" << QStringList{"Harvester"}
+            << QStringList{
+                   "set d1 \"set g_gametype 7 ; set capturelimit 3 ; set timelimit 1 ; set fraglimit 2 ; "
+                   "map m1 ; set nextmap vstr d1\"",
+                   "vstr d1"};
+        QTest::newRow("cheats switched off")
+            << "d"
+            << "off" << QStringList{""}
+            << QStringList{"set d1 \"set capturelimit 3 ; set timelimit 1 ; set fraglimit 2 ; map m1 ; set "
+                           "nextmap vstr d1\"",
+                           "vstr d1"};
+    }
+    void rotation() {
+        QFETCH(QString, letter);
+        QFETCH(QString, cheats);
+        QFETCH(QStringList, gametypes);
+        ConfigDocument doc;
+        if (cheats == "off")
+            add(doc, SectionId::CommandLine, cvar("//", "sv_cheats", "1"));
+        else if (!cheats.isEmpty())
+            add(doc, SectionId::CommandLine, cvar("+set", "sv_cheats", cheats));
+        for (int i = 0; i < gametypes.size(); ++i)
+            add(doc, SectionId::Maps, MapRow{QStringLiteral("m%1").arg(i + 1), "1", "2", "3", gametypes[i]});
+        ServerConfigInput in = input(doc);
+        in.rotation_letter = letter;
+        QFETCH(QStringList, expected);
+        QVERIFY(WriteServerConfig(in).ok);
+        QCOMPARE(rotationLines(), expected);
+    }
+
+    void lastCheatsRowDecides() {
+        ConfigDocument doc;
+        add(doc, SectionId::CommandLine, cvar("+set", "sv_cheats", "1"));
+        add(doc, SectionId::CommandLine, cvar("+set", "sv_cheats", "0"));
+        add(doc, SectionId::Maps, MapRow{"m1", "1", "2", "3", ""});
+        const ServerConfigResult r = WriteServerConfig(input(doc));
+        QCOMPARE(r.map_command, QStringLiteral("map "));
+    }
+
+    void emptyRotationStopsAtTheMapsMarker() {
+        ConfigDocument doc;
+        add(doc, SectionId::Server, cvar("set", "sv_hostname", "x"));
+        const ServerConfigResult r = WriteServerConfig(input(doc));
+        QVERIFY(!r.ok);
+        QVERIFY(r.needs_maps);
+        QCOMPARE(r.last_error_message, QStringLiteral("Please add maps first"));
+        const QByteArray written = readBytes(out("Fragkit.cfg"));
+        QVERIFY(written.endsWith("//---[MAPS]------------------------------------------>>\r\n"));
+        QVERIFY(written.contains("set sv_hostname \"x\" \r\n"));
+    }
+
+    void punkBusterConfigOnlyWhenSwitchedOn_data() {
+        QTest::addColumn<QString>("setType");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("on") << "+set"
+                            << "1" << true;
+        QTest::newRow("off") << "+set"
+                             << "0" << false;
+        QTest::newRow("leading blank") << "+set"
+                                       << " 1" << false;
+        QTest::newRow("switched off row") << "//"
+                                          << "1" << false;
+    }
+    void punkBusterConfigOnlyWhenSwitchedOn() {
+        QFETCH(QString, setType);
+        QFETCH(QString, value);
+        QFETCH(bool, written);
+        writeBytes(out("pbsv.cfg"), "earlier run\r\n");
+        ConfigDocument doc;
+        add(doc, SectionId::CommandLine, cvar(setType, "SV_PUNKBUSTER", value));
+        add(doc, SectionId::pb, cvar("set", "pb_sv_enable", ""));
+        add(doc, SectionId::Maps, MapRow{"m1", "1", "2", "3", ""});
+        QVERIFY(WriteServerConfig(input(doc)).ok);
+        QCOMPARE(readBytes(out("pbsv.cfg")),
+                 written ? QByteArray(";Generated by Fragkit\r\nset pb_sv_enable \"\" \r\n")
+                         : QByteArray("earlier run\r\n"));
+        QVERIFY(!readBytes(out("Fragkit.cfg")).contains("pb_sv_enable"));
+    }
+
+    void outputThatCannotBeWrittenIsAConfigfileError() {
+        ConfigDocument doc;
+        add(doc, SectionId::Maps, MapRow{"m1", "1", "2", "3", ""});
+        ServerConfigInput in = input(doc);
+        in.output_folder = out("missing");
+        QCOMPARE(WriteServerConfig(in).last_error_message, QStringLiteral("Configfile Error"));
+        QVERIFY(!QFile::exists(out("missing")));
+        in = input(doc);
+        in.document = nullptr;
+        const ServerConfigResult r = WriteServerConfig(in);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.last_error_message, QStringLiteral("Configfile Error"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstWriteServerConfig)
+#include "tst_WriteServerConfig.moc"

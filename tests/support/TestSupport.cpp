@@ -1,0 +1,56 @@
+#include "support/TestSupport.h"
+
+#include "document/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+namespace TestSupport {
+
+QString fixture(const QString &relative) {
+    return QDir(QStringLiteral(FRAGKIT_FIXTURES_DIR)).filePath(relative);
+}
+
+QByteArray readBytes(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray crlf(const QStringList &lines) {
+    QByteArray out;
+    for (const QString &l : lines) {
+        Cp1252::appendEncoded(out, l);
+        out.append("\r\n");
+    }
+    return out;
+}
+
+bool sameBytes(const QByteArray &actual, const QByteArray &expected, QString *difference) {
+    if (actual == expected)
+        return true;
+    const QList<QByteArray> a = actual.split('\n');
+    const QList<QByteArray> e = expected.split('\n');
+    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i) {
+        const QByteArray al = i < a.size() ? a[i] : QByteArray("<missing>");
+        const QByteArray el = i < e.size() ? e[i] : QByteArray("<missing>");
+        if (al != el) {
+            *difference = QStringLiteral("line %1 differs:\n  actual:   %2\n  expected: %3")
+                              .arg(i + 1)
+                              .arg(QString::fromLatin1(al.toPercentEncoding(" \"/[]<>=;^*.-_:!?+")),
+                                   QString::fromLatin1(el.toPercentEncoding(" \"/[]<>=;^*.-_:!?+")));
+            return false;
+        }
+    }
+    *difference = QStringLiteral("the files differ");
+    return false;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class ConfigDocument;
+
+namespace TestSupport {
+
+// A file under tests/fixtures.
+QString fixture(const QString &relative);
+QByteArray readBytes(const QString &path);
+bool writeBytes(const QString &path, const QByteArray &bytes);
+
+// Lines joined with CR LF, each ended by one, encoded in Windows-1252.
+QByteArray crlf(const QStringList &lines);
+
+// Compares a written file with its golden file byte for byte; on a difference
+// the message names the first differing line of each.
+bool sameBytes(const QByteArray &actual, const QByteArray &expected, QString *difference);
+
+} // namespace TestSupport
+
+// Fails the test with the first differing line when the two byte arrays differ.
+#define FRAGKIT_COMPARE_BYTES(actual, expected)                                                              \
+    do {                                                                                                     \
+        QString difference_;                                                                                 \
+        if (!TestSupport::sameBytes((actual), (expected), &difference_))                                     \
+            QFAIL(qPrintable(difference_));                                                                  \
+    } while (false)
