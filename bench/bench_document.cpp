@@ -19,7 +19,8 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kRepeats = 7;
 
-void fill(ConfigDocument &doc) {
+void fill(ConfigDocument &doc)
+{
     for (int i = 0; i < kRows; ++i) {
         const QString n = QString::number(i);
         switch (i % 10) {
@@ -40,7 +41,8 @@ void fill(ConfigDocument &doc) {
 }
 
 // Best of several runs, in milliseconds.
-double best(const std::function<void()> &work) {
+double best(const std::function<void()> &work)
+{
     double result = 1e99;
     for (int i = 0; i < kRepeats; ++i) {
         QElapsedTimer t;
@@ -51,7 +53,8 @@ double best(const std::function<void()> &work) {
     return result;
 }
 
-QList<QByteArray> fileLines(const QString &path) {
+QList<QByteArray> fileLines(const QString &path)
+{
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     QList<QByteArray> lines;
@@ -61,7 +64,8 @@ QList<QByteArray> fileLines(const QString &path) {
 }
 
 // The baseline writer: the same lines, already encoded, written one by one.
-void writeLines(const QString &path, const QList<QByteArray> &lines) {
+void writeLines(const QString &path, const QList<QByteArray> &lines)
+{
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     for (const QByteArray &l : lines)
@@ -71,7 +75,8 @@ void writeLines(const QString &path, const QList<QByteArray> &lines) {
 }
 
 // The same, into a new file that replaces the old one, as documents are saved.
-void writeLinesSafely(const QString &path, const QList<QByteArray> &lines) {
+void writeLinesSafely(const QString &path, const QList<QByteArray> &lines)
+{
     QSaveFile f(path);
     f.open(QIODevice::WriteOnly);
     for (const QByteArray &l : lines)
@@ -79,13 +84,15 @@ void writeLinesSafely(const QString &path, const QList<QByteArray> &lines) {
     f.commit();
 }
 
-void report(const char *what, double ours, double baseline) {
+void report(const char *what, double ours, double baseline)
+{
     std::printf("%-10s %8.2f ms   baseline %8.2f ms   ratio %5.2f\n", what, ours, baseline, ours / baseline);
 }
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     const QString docPath = QDir(tmp.path()).filePath("big.frk");

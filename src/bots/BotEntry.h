@@ -4,14 +4,24 @@
 
 // One bot the server adds at start: its coloured name, character, skill name,
 // team and join delay, all plain texts in the order of every file that holds them.
-class BotEntry : public PackedFields<5> {
+class BotEntry : public PackedFields<5>
+{
 public:
-    enum Field { Name, Model, Skill, Team, Delay };
+    enum Field
+    {
+        Name,
+        Model,
+        Skill,
+        Team,
+        Delay
+    };
 
     BotEntry() = default;
     BotEntry(const QString &name, const QString &model, const QString &skill, const QString &team,
              const QString &delay)
-        : PackedFields<5>{name, model, skill, team, delay} {}
+        : PackedFields<5>{name, model, skill, team, delay}
+    {
+    }
 
     QString name() const { return fieldText(Name); }
     QString model() const { return fieldText(Model); }

@@ -58,7 +58,8 @@ message the document carries, if any.
 )"_s;
 
 // Takes the value of an option that needs one.
-std::optional<QString> takeValue(const QStringList &args, qsizetype &i, QTextStream &err) {
+std::optional<QString> takeValue(const QStringList &args, qsizetype &i, QTextStream &err)
+{
     if (i + 1 >= args.size()) {
         err << "fragkit-cli: " << args[i] << " needs a value" << Qt::endl;
         return std::nullopt;
@@ -66,12 +67,14 @@ std::optional<QString> takeValue(const QStringList &args, qsizetype &i, QTextStr
     return args[++i];
 }
 
-int usageError(QTextStream &err, const QString &text) {
+int usageError(QTextStream &err, const QString &text)
+{
     err << "fragkit-cli: " << text << Qt::endl << "Try \"fragkit-cli --help\"." << Qt::endl;
     return kUsage;
 }
 
-int generate(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder) {
+int generate(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder)
+{
     QString documentPath;
     QString mod = u"baseq3"_s;
     std::optional<QString> letter;
@@ -137,7 +140,8 @@ int generate(const QStringList &args, QTextStream &out, QTextStream &err, const 
     return kOk;
 }
 
-int import(const QStringList &args, QTextStream &out, QTextStream &err) {
+int import(const QStringList &args, QTextStream &out, QTextStream &err)
+{
     QString source;
     QString target;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -196,8 +200,8 @@ int import(const QStringList &args, QTextStream &out, QTextStream &err) {
 
 } // namespace
 
-int runFragkitCli(const QStringList &arguments, QTextStream &out, QTextStream &err,
-                  const CliContext &context) {
+int runFragkitCli(const QStringList &arguments, QTextStream &out, QTextStream &err, const CliContext &context)
+{
     QStringList args;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == u"--home"_s) {

@@ -6,7 +6,8 @@
 #include <QTextStream>
 
 // The command-line front end for headless servers: the same core as the windows.
-struct CliContext {
+struct CliContext
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString executableFolder;
 };

@@ -1,24 +1,28 @@
 #include "document/ConfigDocument.h"
 
 ConfigDocument::ConfigDocument(QObject *parent)
-    : QObject(parent) {
+    : QObject(parent)
+{
     for (const SectionInfo &s : allSections())
         m_sections[std::size_t(s.id)] = std::make_unique<SectionModel>(s.id, this);
 }
 
 ConfigDocument::~ConfigDocument() = default;
 
-SectionModel *ConfigDocument::sectionForCode(QStringView code) const {
+SectionModel *ConfigDocument::sectionForCode(QStringView code) const
+{
     const auto id = ::sectionForCode(code);
     return id ? section(*id) : nullptr;
 }
 
-SectionModel *ConfigDocument::sectionForListName(QStringView listName) const {
+SectionModel *ConfigDocument::sectionForListName(QStringView listName) const
+{
     const auto id = ::sectionForListName(listName);
     return id ? section(*id) : nullptr;
 }
 
-SectionModel *ConfigDocument::sectionForTab(int tabIndex) const {
+SectionModel *ConfigDocument::sectionForTab(int tabIndex) const
+{
     for (const SectionInfo &s : allSections()) {
         if (s.tabIndex == tabIndex)
             return section(s.id);
@@ -26,19 +30,22 @@ SectionModel *ConfigDocument::sectionForTab(int tabIndex) const {
     return nullptr;
 }
 
-void ConfigDocument::clear() {
+void ConfigDocument::clear()
+{
     for (auto &s : m_sections)
         s->clear();
 }
 
-int ConfigDocument::totalRows() const {
+int ConfigDocument::totalRows() const
+{
     int n = 0;
     for (const auto &s : m_sections)
         n += s->count();
     return n;
 }
 
-void ConfigDocument::setDocumentChanged(bool changed) {
+void ConfigDocument::setDocumentChanged(bool changed)
+{
     if (m_changed == changed)
         return;
     m_changed = changed;

@@ -8,7 +8,8 @@
 #include <memory>
 
 // The one server setup held in memory: ten sections of rows.
-class ConfigDocument : public QObject {
+class ConfigDocument : public QObject
+{
     Q_OBJECT
 
 public:

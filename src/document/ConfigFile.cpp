@@ -20,7 +20,8 @@ namespace {
 constexpr char kSep = char(0xA4);
 
 // The section of a line whose first four bytes are one of the ten codes.
-std::optional<SectionId> codeOfLine(QByteArrayView line) {
+std::optional<SectionId> codeOfLine(QByteArrayView line)
+{
     if (line.size() < 4 || line[0] != '0' || line[1] != '0')
         return std::nullopt;
     const char c = line[2];
@@ -34,7 +35,8 @@ std::optional<SectionId> codeOfLine(QByteArrayView line) {
 
 // Reads the fields of a row line after its code into a row of the section's kind.
 // False when the line has too few fields; fieldCount then tells how many it has.
-bool parseRow(QByteArrayView line, RowKind kind, ConfigItem &row, qsizetype &fieldCount) {
+bool parseRow(QByteArrayView line, RowKind kind, ConfigItem &row, qsizetype &fieldCount)
+{
     const qsizetype firstSep = line.indexOf(kSep);
     fieldCount = firstSep < 0 ? 1 : 2 + line.sliced(firstSep + 1).count(kSep);
     if (firstSep < 0)
@@ -57,19 +59,23 @@ bool parseRow(QByteArrayView line, RowKind kind, ConfigItem &row, qsizetype &fie
     return false;
 }
 
-QString loadError(const ErrorInfo &error, const QString &lineText) {
+QString loadError(const ErrorInfo &error, const QString &lineText)
+{
     return kCantLoad + QStringLiteral("\n\n") + error.lines() + u'\n' + lineText;
 }
 
 // Rows of the file are appended section by section in one reset each.
-class LoadScope {
+class LoadScope
+{
 public:
     explicit LoadScope(ConfigDocument &document)
-        : m_document(document) {
+        : m_document(document)
+    {
         for (const SectionInfo &s : allSections())
             m_document.section(s.id)->beginLoad();
     }
-    ~LoadScope() {
+    ~LoadScope()
+    {
         for (const SectionInfo &s : allSections())
             m_document.section(s.id)->endLoad();
     }
@@ -80,7 +86,8 @@ private:
     ConfigDocument &m_document;
 };
 
-struct ConversionRule {
+struct ConversionRule
+{
     const char *prefix;
     const char *code; // nullptr: the line is dropped
 };
@@ -99,12 +106,14 @@ constexpr std::array<ConversionRule, 20> kVersion5Rules = {{
     {"Info_Items=", nullptr},        {"Info_Item", "0010"},
 }};
 
-bool isVersion4Rule(std::size_t index) {
+bool isVersion4Rule(std::size_t index)
+{
     // Version 4 had no command line (entries 1, 2) and no PunkBuster (17, 18).
     return index >= 2 && index != 16 && index != 17;
 }
 
-bool isBlank(const QByteArray &line) {
+bool isBlank(const QByteArray &line)
+{
     for (char c : line) {
         if (c != ' ')
             return false;
@@ -112,7 +121,8 @@ bool isBlank(const QByteArray &line) {
     return true;
 }
 
-void convertOldLine(const QByteArray &line, int version, LineWriter &out) {
+void convertOldLine(const QByteArray &line, int version, LineWriter &out)
+{
     if (isBlank(line)) {
         out.writeRawLine(line);
         return;
@@ -136,7 +146,8 @@ void convertOldLine(const QByteArray &line, int version, LineWriter &out) {
     }
 }
 
-std::optional<ErrorInfo> openForRead(QFile &file) {
+std::optional<ErrorInfo> openForRead(QFile &file)
+{
     if (!file.open(QIODevice::ReadOnly))
         return ErrorInfo::fromFile(file, QDir::toNativeSeparators(file.fileName()));
     return std::nullopt;
@@ -145,7 +156,8 @@ std::optional<ErrorInfo> openForRead(QFile &file) {
 // Opens the new data file and runs body on it; the file appears only when body
 // succeeds and everything was written.
 template <typename Body>
-void writeNewDataFile(NewDocumentResult &result, const QString &dataFolder, const QString &name, Body body) {
+void writeNewDataFile(NewDocumentResult &result, const QString &dataFolder, const QString &name, Body body)
+{
     QSaveFile target(QDir(dataFolder).filePath(name));
     if (!target.open(QIODevice::WriteOnly)) {
         result.system_error = ErrorInfo::fromFile(target, QDir::toNativeSeparators(target.fileName()));
@@ -165,7 +177,8 @@ void writeNewDataFile(NewDocumentResult &result, const QString &dataFolder, cons
 
 } // namespace
 
-bool SaveConfigDocument(const ConfigDocument &document, const QString &path, QString &last_error_message) {
+bool SaveConfigDocument(const ConfigDocument &document, const QString &path, QString &last_error_message)
+{
     QSaveFile file(path);
     auto fail = [&] {
         last_error_message = kCantSave + QStringLiteral("\n\n") +
@@ -193,7 +206,8 @@ bool SaveConfigDocument(const ConfigDocument &document, const QString &path, QSt
     return true;
 }
 
-bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &last_error_message) {
+bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &last_error_message)
+{
     QFile file(path);
     if (auto error = openForRead(file)) {
         last_error_message = loadError(*error, QString());
@@ -231,7 +245,8 @@ bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &
     return true;
 }
 
-std::optional<QString> MakeDocumentFileName(const QString &dataFolder, QString &last_error_message) {
+std::optional<QString> MakeDocumentFileName(const QString &dataFolder, QString &last_error_message)
+{
     const QDir dir(dataFolder);
     auto *random = QRandomGenerator::global();
     for (int attempt = 0; attempt < 9999; ++attempt) {
@@ -244,7 +259,8 @@ std::optional<QString> MakeDocumentFileName(const QString &dataFolder, QString &
     return std::nullopt;
 }
 
-DocumentConversion ConvertConfigDocument(QIODevice &source, QIODevice &target) {
+DocumentConversion ConvertConfigDocument(QIODevice &source, QIODevice &target)
+{
     DocumentConversion result;
     LineReader reader(&source);
     LineWriter writer(&target);
@@ -281,7 +297,8 @@ DocumentConversion ConvertConfigDocument(QIODevice &source, QIODevice &target) {
     return result;
 }
 
-NewDocumentResult ImportConfigDocument(const QString &sourcePath, const QString &dataFolder) {
+NewDocumentResult ImportConfigDocument(const QString &sourcePath, const QString &dataFolder)
+{
     NewDocumentResult result;
     const auto name = MakeDocumentFileName(dataFolder, result.last_error_message);
     if (!name)
@@ -308,7 +325,8 @@ NewDocumentResult ImportConfigDocument(const QString &sourcePath, const QString 
     return result;
 }
 
-NewDocumentResult CreateConfigDocument(const QString &templatePath, const QString &dataFolder) {
+NewDocumentResult CreateConfigDocument(const QString &templatePath, const QString &dataFolder)
+{
     NewDocumentResult result;
     const auto name = MakeDocumentFileName(dataFolder, result.last_error_message);
     if (!name)

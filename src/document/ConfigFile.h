@@ -21,7 +21,8 @@ bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &
 std::optional<QString> MakeDocumentFileName(const QString &dataFolder, QString &last_error_message);
 
 // The outcome of converting a document of version 4, 5 or 6 into version 6.
-struct DocumentConversion {
+struct DocumentConversion
+{
     int version = 0;                // 0: the header is none of the three
     std::optional<QString> message; // text of the last "Message" line, from its eighth character
 };
@@ -30,7 +31,8 @@ struct DocumentConversion {
 DocumentConversion ConvertConfigDocument(QIODevice &source, QIODevice &target);
 
 // The result of an operation that makes a new document file in the data folder.
-struct NewDocumentResult {
+struct NewDocumentResult
+{
     bool ok = false;
     QString last_error_message;            // shown in an information box
     std::optional<ErrorInfo> system_error; // shown in the general error box

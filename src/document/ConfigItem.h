@@ -9,14 +9,25 @@
 #include <variant>
 
 // A cvar or command row of the eight cvar sections.
-class CvarRow : public PackedFields<6> {
+class CvarRow : public PackedFields<6>
+{
 public:
-    enum Field { SetType, Cvar, Value, Description, Help, Bold };
+    enum Field
+    {
+        SetType,
+        Cvar,
+        Value,
+        Description,
+        Help,
+        Bold
+    };
 
     CvarRow() = default;
     CvarRow(const QString &set_type, const QString &cvar, const QString &value, const QString &description,
             const QString &help, const QString &bold)
-        : PackedFields<6>{set_type, cvar, value, description, help, bold} {}
+        : PackedFields<6>{set_type, cvar, value, description, help, bold}
+    {
+    }
 
     QString set_type() const { return fieldText(SetType); }
     QString cvar() const { return fieldText(Cvar); }
@@ -26,12 +37,14 @@ public:
     QString bold() const { return fieldText(Bold); }
 
     // "//" switches a row off: kept in the document, left out of the generated config.
-    bool disabled() const {
+    bool disabled() const
+    {
         const QStringView t = field(SetType);
         return t.size() == 2 && t[0] == u'/' && t[1] == u'/';
     }
     bool highlighted() const { return field(Bold) == u"bold"; }
-    QString row_tooltip() const {
+    QString row_tooltip() const
+    {
         if (disabled())
             return {};
         QString tip;
@@ -43,7 +56,12 @@ public:
 using BotRow = BotEntry;
 using MapRow = MapEntry;
 
-enum class RowKind { Cvar, Bot, Map };
+enum class RowKind
+{
+    Cvar,
+    Bot,
+    Map
+};
 
 // One row of a section; its kind is fixed by the section it belongs to.
 using ConfigItem = std::variant<CvarRow, BotRow, MapRow>;
@@ -51,6 +69,7 @@ using ConfigItem = std::variant<CvarRow, BotRow, MapRow>;
 // A variant of plain texts moves by memcpy, which keeps long sections fast to grow.
 Q_DECLARE_TYPEINFO(ConfigItem, Q_RELOCATABLE_TYPE);
 
-inline RowKind rowKind(const ConfigItem &item) {
+inline RowKind rowKind(const ConfigItem &item)
+{
     return static_cast<RowKind>(item.index());
 }

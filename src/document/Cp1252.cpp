@@ -15,12 +15,14 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-constexpr char16_t toUnicode(unsigned char b) {
+constexpr char16_t toUnicode(unsigned char b)
+{
     return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b);
 }
 
 // -1 when the character has no byte.
-int toByte(char16_t c) {
+int toByte(char16_t c)
+{
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return c;
     for (int i = 0; i < 32; ++i) {
@@ -33,7 +35,8 @@ int toByte(char16_t c) {
 // Characters below 0x80 and from 0xA0 to 0xFF are the same in both directions.
 // These copy such a run, eight characters at a time where the processor allows,
 // and return how far they got.
-qsizetype plainRunToBytes(const char16_t *src, qsizetype n, char *dst) {
+qsizetype plainRunToBytes(const char16_t *src, qsizetype n, char *dst)
+{
     qsizetype i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -54,7 +57,8 @@ qsizetype plainRunToBytes(const char16_t *src, qsizetype n, char *dst) {
     return i;
 }
 
-qsizetype plainRunToChars(const unsigned char *src, qsizetype n, char16_t *dst) {
+qsizetype plainRunToChars(const unsigned char *src, qsizetype n, char16_t *dst)
+{
     qsizetype i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -77,7 +81,8 @@ qsizetype plainRunToChars(const unsigned char *src, qsizetype n, char16_t *dst) 
 
 namespace Cp1252 {
 
-void appendDecoded(QString &out, QByteArrayView bytes) {
+void appendDecoded(QString &out, QByteArrayView bytes)
+{
     const qsizetype start = out.size();
     out.resize(start + bytes.size());
     char16_t *dst = reinterpret_cast<char16_t *>(out.data()) + start;
@@ -91,13 +96,15 @@ void appendDecoded(QString &out, QByteArrayView bytes) {
     }
 }
 
-QString decode(QByteArrayView bytes) {
+QString decode(QByteArrayView bytes)
+{
     QString out;
     appendDecoded(out, bytes);
     return out;
 }
 
-void encodeInto(QStringView text, char *dst) {
+void encodeInto(QStringView text, char *dst)
+{
     const qsizetype n = text.size();
     const char16_t *src = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
@@ -109,13 +116,15 @@ void encodeInto(QStringView text, char *dst) {
     }
 }
 
-void appendEncoded(QByteArray &out, QStringView text) {
+void appendEncoded(QByteArray &out, QStringView text)
+{
     const qsizetype start = out.size();
     out.resize(start + text.size());
     encodeInto(text, out.data() + start);
 }
 
-bool isAscii(QStringView text) {
+bool isAscii(QStringView text)
+{
     for (QChar c : text) {
         if (c.unicode() >= 0x80)
             return false;
@@ -123,24 +132,28 @@ bool isAscii(QStringView text) {
     return true;
 }
 
-void encodeAsciiLowerInto(QStringView text, char *dst) {
+void encodeAsciiLowerInto(QStringView text, char *dst)
+{
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = char(text[i].unicode());
         dst[i] = (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
     }
 }
 
-QByteArray encode(QStringView text) {
+QByteArray encode(QStringView text)
+{
     QByteArray out;
     appendEncoded(out, text);
     return out;
 }
 
-bool canEncode(QChar c) {
+bool canEncode(QChar c)
+{
     return toByte(c.unicode()) >= 0;
 }
 
-bool canEncode(QStringView text) {
+bool canEncode(QStringView text)
+{
     for (QChar c : text) {
         if (!canEncode(c))
             return false;

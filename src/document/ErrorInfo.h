@@ -5,12 +5,14 @@
 
 // A failure as the platform reports it: which component failed, the description
 // and the error number. Shown in the general error box or quoted in a message.
-struct ErrorInfo {
+struct ErrorInfo
+{
     QString component;
     QString description;
     int number = 0;
 
-    static ErrorInfo fromFile(const QFileDevice &file, const QString &component) {
+    static ErrorInfo fromFile(const QFileDevice &file, const QString &component)
+    {
         return {component, file.errorString(), int(file.error())};
     }
 

@@ -2,7 +2,8 @@
 
 #include <QHash>
 
-QIcon fragkitIcon(const QString &key) {
+QIcon fragkitIcon(const QString &key)
+{
     static QHash<QString, QIcon> cache;
     auto it = cache.find(key);
     if (it == cache.end())
@@ -10,7 +11,8 @@ QIcon fragkitIcon(const QString &key) {
     return *it;
 }
 
-QString iconKeyFor(RowKind kind) {
+QString iconKeyFor(RowKind kind)
+{
     switch (kind) {
     case RowKind::Cvar:
         return QStringLiteral("Icon2");

@@ -10,7 +10,8 @@
 
 using namespace DocumentTexts;
 
-ModTree ModTree::defaultTree() {
+ModTree ModTree::defaultTree()
+{
     ModTree tree;
     const QString baseq3 = QStringLiteral("baseq3");
     tree.addMod(QStringLiteral("Tournament"), baseq3);
@@ -20,11 +21,13 @@ ModTree ModTree::defaultTree() {
     return tree;
 }
 
-QList<int> ModTree::roots() const {
+QList<int> ModTree::roots() const
+{
     return children(0);
 }
 
-QList<int> ModTree::children(int number) const {
+QList<int> ModTree::children(int number) const
+{
     QList<int> result;
     for (int i = 0; i < count(); ++i) {
         if (m_nodes[i].parent == number)
@@ -33,24 +36,28 @@ QList<int> ModTree::children(int number) const {
     return result;
 }
 
-int ModTree::modNodeOf(int number) const {
+int ModTree::modNodeOf(int number) const
+{
     const ModTreeNode &n = node(number);
     return n.parent == 0 ? number : n.parent;
 }
 
-int ModTree::addMod(const QString &text, const QString &directory) {
+int ModTree::addMod(const QString &text, const QString &directory)
+{
     m_nodes.append({text, directory, 0});
     return count();
 }
 
-int ModTree::addDocument(int parent, const QString &text, const QString &fileName) {
+int ModTree::addDocument(int parent, const QString &text, const QString &fileName)
+{
     if (parent < 1 || parent > count() || node(parent).parent != 0)
         return 0;
     m_nodes.append({text, fileName, parent});
     return count();
 }
 
-bool ModTree::isStorableText(const QString &text) {
+bool ModTree::isStorableText(const QString &text)
+{
     for (QChar c : text) {
         if (c == QChar(0xA4) || c == u'\r' || c == u'\n' || !Cp1252::canEncode(c))
             return false;
@@ -58,14 +65,16 @@ bool ModTree::isStorableText(const QString &text) {
     return true;
 }
 
-bool ModTree::rename(int number, const QString &text) {
+bool ModTree::rename(int number, const QString &text)
+{
     if (number < 1 || number > count() || isProtected(number) || !isStorableText(text))
         return false;
     m_nodes[number - 1].text = text;
     return true;
 }
 
-bool ModTree::remove(int number) {
+bool ModTree::remove(int number)
+{
     if (number < 1 || number > count() || isProtected(number))
         return false;
     // New number of every node, 0 for the removed ones.
@@ -86,9 +95,17 @@ bool ModTree::remove(int number) {
 
 namespace {
 
-enum class Parse { Ok, Empty, TooFewFields, Damaged, ReadError };
+enum class Parse
+{
+    Ok,
+    Empty,
+    TooFewFields,
+    Damaged,
+    ReadError
+};
 
-Parse parseTree(QIODevice &file, ModTree &tree) {
+Parse parseTree(QIODevice &file, ModTree &tree)
+{
     LineReader reader(&file);
     QString line;
     if (!reader.readLine(line))
@@ -112,7 +129,8 @@ Parse parseTree(QIODevice &file, ModTree &tree) {
 
 } // namespace
 
-bool WriteModTree(const ModTree &tree, const QString &path, ErrorInfo *error) {
+bool WriteModTree(const ModTree &tree, const QString &path, ErrorInfo *error)
+{
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
@@ -136,7 +154,8 @@ bool WriteModTree(const ModTree &tree, const QString &path, ErrorInfo *error) {
     return ok;
 }
 
-ModTreeReadResult ReadModTree(const QString &path) {
+ModTreeReadResult ReadModTree(const QString &path)
+{
     ModTreeReadResult result;
     for (int pass = 0; pass < 2; ++pass) {
         if (!QFile::exists(path) || (pass == 0 && QFileInfo(path).size() == 0)) {

@@ -9,7 +9,8 @@
 
 // A node of the tree of MODs and documents. Nodes are numbered from 1 in the
 // order they were added; a document node names its MOD node by that number.
-struct ModTreeNode {
+struct ModTreeNode
+{
     QString text;
     QString tag;    // MOD directory, or the document's file name in the data folder
     int parent = 0; // number of the MOD node of a document node; 0 for a MOD node
@@ -19,7 +20,8 @@ struct ModTreeNode {
     QString iconKey() const { return isDocument() ? QStringLiteral("Icon2") : QStringLiteral("Icon1"); }
 };
 
-class ModTree {
+class ModTree
+{
 public:
     // Nodes 1 to 4 keep their text and cannot be deleted.
     static constexpr int kProtectedNodes = 4;
@@ -54,7 +56,8 @@ private:
 };
 
 // Reading "Menu.dat".
-struct ModTreeReadResult {
+struct ModTreeReadResult
+{
     std::optional<ModTree> tree;
     QString damaged_message;               // the file is damaged: show it and end the program
     std::optional<ErrorInfo> system_error; // the file could not be read or created

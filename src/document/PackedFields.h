@@ -10,17 +10,20 @@
 // N text fields kept in one string, joined by the file's field separator "¤".
 // A row of a large document thus costs one allocation, and its text is already
 // in the form of its file line.
-template <std::size_t N> class PackedFields {
+template <std::size_t N> class PackedFields
+{
 public:
     static constexpr char16_t kSeparator = 0x00A4;
 
     PackedFields()
-        : m_text(int(N - 1), QChar(kSeparator)) {
+        : m_text(int(N - 1), QChar(kSeparator))
+    {
         for (std::size_t i = 0; i < N; ++i)
             m_ends[i] = int(i);
     }
 
-    PackedFields(std::initializer_list<QStringView> fields) {
+    PackedFields(std::initializer_list<QStringView> fields)
+    {
         Q_ASSERT(fields.size() == N);
         qsizetype size = N - 1;
         for (QStringView f : fields)
@@ -36,7 +39,8 @@ public:
     }
 
     // Takes the first N fields of a joined text; false when it has fewer.
-    bool assignJoined(QString &&joined) {
+    bool assignJoined(QString &&joined)
+    {
         std::size_t found = 0;
         const auto *data = reinterpret_cast<const char16_t *>(joined.constData());
         const qsizetype size = joined.size();
@@ -55,13 +59,15 @@ public:
         return true;
     }
 
-    QStringView field(std::size_t i) const {
+    QStringView field(std::size_t i) const
+    {
         const int start = i == 0 ? 0 : m_ends[i - 1] + 1;
         return QStringView(m_text).mid(start, m_ends[i] - start);
     }
     QString fieldText(std::size_t i) const { return field(i).toString(); }
 
-    void setField(std::size_t i, QStringView text) {
+    void setField(std::size_t i, QStringView text)
+    {
         PackedFields rebuilt;
         rebuilt.m_text.clear();
         rebuilt.m_text.reserve(m_text.size() + text.size());
@@ -77,7 +83,8 @@ public:
     // All fields joined by "¤": the row's file line after its code.
     const QString &joined() const { return m_text; }
 
-    bool operator==(const PackedFields &other) const {
+    bool operator==(const PackedFields &other) const
+    {
         return m_ends == other.m_ends && m_text == other.m_text;
     }
 

@@ -10,13 +10,17 @@ using namespace Qt::StringLiterals;
 SectionModel::SectionModel(SectionId id, ConfigDocument *document)
     : QAbstractTableModel(document)
     , m_id(id)
-    , m_document(document) {}
+    , m_document(document)
+{
+}
 
-void SectionModel::changed() {
+void SectionModel::changed()
+{
     m_document->setDocumentChanged(true);
 }
 
-bool SectionModel::insertAt(int position, const ConfigItem &item) {
+bool SectionModel::insertAt(int position, const ConfigItem &item)
+{
     if (position < 1 || position > count() + 1 || rowKind(item) != kind())
         return false;
     beginInsertRows({}, position - 1, position - 1);
@@ -26,7 +30,8 @@ bool SectionModel::insertAt(int position, const ConfigItem &item) {
     return true;
 }
 
-bool SectionModel::removeAt(int position) {
+bool SectionModel::removeAt(int position)
+{
     if (!valid(position))
         return false;
     beginRemoveRows({}, position - 1, position - 1);
@@ -36,7 +41,8 @@ bool SectionModel::removeAt(int position) {
     return true;
 }
 
-bool SectionModel::replaceAt(int position, const ConfigItem &item) {
+bool SectionModel::replaceAt(int position, const ConfigItem &item)
+{
     if (!valid(position) || rowKind(item) != kind())
         return false;
     m_rows[position - 1] = item;
@@ -45,7 +51,8 @@ bool SectionModel::replaceAt(int position, const ConfigItem &item) {
     return true;
 }
 
-bool SectionModel::moveUp(int position) {
+bool SectionModel::moveUp(int position)
+{
     if (!valid(position) || position == 1)
         return false;
     beginMoveRows({}, position - 1, position - 1, {}, position - 2);
@@ -55,14 +62,16 @@ bool SectionModel::moveUp(int position) {
     return true;
 }
 
-bool SectionModel::moveDown(int position) {
+bool SectionModel::moveDown(int position)
+{
     if (!valid(position) || position == count())
         return false;
     // Moving a row down by one is moving the row below it up.
     return moveUp(position + 1);
 }
 
-bool SectionModel::setBold(int position, const QString &bold) {
+bool SectionModel::setBold(int position, const QString &bold)
+{
     if (!valid(position) || kind() != RowKind::Cvar)
         return false;
     std::get<CvarRow>(m_rows[position - 1]).setField(CvarRow::Bold, bold);
@@ -71,25 +80,30 @@ bool SectionModel::setBold(int position, const QString &bold) {
     return true;
 }
 
-bool SectionModel::highlight(int position) {
+bool SectionModel::highlight(int position)
+{
     return setBold(position, u"bold"_s);
 }
 
-bool SectionModel::unhighlight(int position) {
+bool SectionModel::unhighlight(int position)
+{
     return setBold(position, QString());
 }
 
-void SectionModel::beginLoad() {
+void SectionModel::beginLoad()
+{
     m_loading = true;
     beginResetModel();
 }
 
-void SectionModel::endLoad() {
+void SectionModel::endLoad()
+{
     endResetModel();
     m_loading = false;
 }
 
-void SectionModel::appendLoaded(ConfigItem &&item) {
+void SectionModel::appendLoaded(ConfigItem &&item)
+{
     Q_ASSERT(rowKind(item) == kind());
     if (m_loading) {
         m_rows.append(std::move(item));
@@ -100,7 +114,8 @@ void SectionModel::appendLoaded(ConfigItem &&item) {
     endInsertRows();
 }
 
-void SectionModel::clear() {
+void SectionModel::clear()
+{
     if (m_rows.isEmpty())
         return;
     beginResetModel();
@@ -108,18 +123,21 @@ void SectionModel::clear() {
     endResetModel();
 }
 
-int SectionModel::rowCount(const QModelIndex &parent) const {
+int SectionModel::rowCount(const QModelIndex &parent) const
+{
     return parent.isValid() ? 0 : count();
 }
 
-int SectionModel::columnCount(const QModelIndex &parent) const {
+int SectionModel::columnCount(const QModelIndex &parent) const
+{
     if (parent.isValid())
         return 0;
     // The icon column, then the fields; cvar lists end in a zero-width column.
     return kind() == RowKind::Cvar ? 4 : 6;
 }
 
-QVariant SectionModel::data(const QModelIndex &index, int role) const {
+QVariant SectionModel::data(const QModelIndex &index, int role) const
+{
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const ConfigItem &item = m_rows.at(index.row());
@@ -155,7 +173,8 @@ QVariant SectionModel::data(const QModelIndex &index, int role) const {
     return std::visit([column](const auto &row) { return row.fieldText(std::size_t(column - 1)); }, item);
 }
 
-QVariant SectionModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant SectionModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
         return {};
     static const char *const cvarHeaders[] = {"", "Description", "Value", ""};

@@ -10,7 +10,8 @@ class ConfigDocument;
 
 // One section of the current document: its rows, and the list view's model of them.
 // Positions are 1-based, as in the lists.
-class SectionModel : public QAbstractTableModel {
+class SectionModel : public QAbstractTableModel
+{
     Q_OBJECT
 
 public:

@@ -2,7 +2,8 @@
 
 using namespace Qt::StringLiterals;
 
-const std::array<SectionInfo, kSectionCount> &allSections() {
+const std::array<SectionInfo, kSectionCount> &allSections()
+{
     static const std::array<SectionInfo, kSectionCount> sections = {{
         {SectionId::CommandLine, "CommandLine"_L1, "Command Line"_L1, 0, "0001"_L1, RowKind::Cvar},
         {SectionId::Server, "Server"_L1, "Server"_L1, 1, "0002"_L1, RowKind::Cvar},
@@ -18,11 +19,13 @@ const std::array<SectionInfo, kSectionCount> &allSections() {
     return sections;
 }
 
-const SectionInfo &sectionInfo(SectionId id) {
+const SectionInfo &sectionInfo(SectionId id)
+{
     return allSections()[std::size_t(id)];
 }
 
-std::optional<SectionId> sectionForCode(QStringView code) {
+std::optional<SectionId> sectionForCode(QStringView code)
+{
     for (const SectionInfo &s : allSections()) {
         if (code == s.code)
             return s.id;
@@ -30,7 +33,8 @@ std::optional<SectionId> sectionForCode(QStringView code) {
     return std::nullopt;
 }
 
-std::optional<SectionId> sectionForListName(QStringView listName) {
+std::optional<SectionId> sectionForListName(QStringView listName)
+{
     for (const SectionInfo &s : allSections()) {
         if (listName == s.listName)
             return s.id;

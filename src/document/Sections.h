@@ -9,7 +9,8 @@
 #include <optional>
 
 // The ten sections of a document in their fixed order.
-enum class SectionId {
+enum class SectionId
+{
     CommandLine,
     Server,
     Network,
@@ -24,7 +25,8 @@ enum class SectionId {
 
 constexpr int kSectionCount = 10;
 
-struct SectionInfo {
+struct SectionInfo
+{
     SectionId id;
     QLatin1StringView listName; // name of the section's list in the main window
     QLatin1StringView tabCaption;
@@ -39,6 +41,7 @@ std::optional<SectionId> sectionForCode(QStringView code);
 std::optional<SectionId> sectionForListName(QStringView listName);
 
 // "0001" to "0010".
-inline QString SectionCode(SectionId id) {
+inline QString SectionCode(SectionId id)
+{
     return QString(sectionInfo(id).code);
 }

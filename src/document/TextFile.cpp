@@ -9,9 +9,12 @@ constexpr qsizetype kChunk = 1 << 16;
 }
 
 LineReader::LineReader(QIODevice *device)
-    : m_device(device) {}
+    : m_device(device)
+{
+}
 
-bool LineReader::fill() {
+bool LineReader::fill()
+{
     if (m_eof)
         return false;
     if (m_pos > 0) {
@@ -32,7 +35,8 @@ bool LineReader::fill() {
     return true;
 }
 
-bool LineReader::atEnd() {
+bool LineReader::atEnd()
+{
     while (m_pos >= m_buffer.size()) {
         if (!fill())
             return true;
@@ -40,7 +44,8 @@ bool LineReader::atEnd() {
     return false;
 }
 
-bool LineReader::readRawLine(QByteArray &line) {
+bool LineReader::readRawLine(QByteArray &line)
+{
     QByteArrayView view;
     if (!readLineView(view))
         return false;
@@ -48,7 +53,8 @@ bool LineReader::readRawLine(QByteArray &line) {
     return true;
 }
 
-bool LineReader::readLineView(QByteArrayView &line) {
+bool LineReader::readLineView(QByteArrayView &line)
+{
     if (atEnd())
         return false;
     qsizetype searchFrom = m_pos;
@@ -78,7 +84,8 @@ bool LineReader::readLineView(QByteArrayView &line) {
     }
 }
 
-bool LineReader::readLine(QString &line) {
+bool LineReader::readLine(QString &line)
+{
     QByteArrayView raw;
     if (!readLineView(raw))
         return false;
@@ -87,11 +94,13 @@ bool LineReader::readLine(QString &line) {
     return true;
 }
 
-QString LineReader::errorString() const {
+QString LineReader::errorString() const
+{
     return m_device->errorString();
 }
 
-int LineReader::errorNumber() const {
+int LineReader::errorNumber() const
+{
     if (auto *file = qobject_cast<QFileDevice *>(m_device))
         return int(file->error());
     return 0;
@@ -99,40 +108,49 @@ int LineReader::errorNumber() const {
 
 LineWriter::LineWriter(QIODevice *device)
     : m_device(device)
-    , m_buffer(kChunk, Qt::Uninitialized) {}
+    , m_buffer(kChunk, Qt::Uninitialized)
+{
+}
 
-LineWriter::~LineWriter() {
+LineWriter::~LineWriter()
+{
     flush();
 }
 
-void LineWriter::makeRoom(qsizetype n) {
+void LineWriter::makeRoom(qsizetype n)
+{
     flush();
     if (n > m_buffer.size())
         m_buffer.resize(n);
 }
 
-void LineWriter::writeLower(QStringView text) {
+void LineWriter::writeLower(QStringView text)
+{
     if (Cp1252::isAscii(text))
         Cp1252::encodeAsciiLowerInto(text, reserve(text.size()));
     else
         write(text.toString().toLower());
 }
 
-void LineWriter::endLine() {
+void LineWriter::endLine()
+{
     writeRaw("\r\n");
 }
 
-void LineWriter::writeLine(QStringView text) {
+void LineWriter::writeLine(QStringView text)
+{
     write(text);
     endLine();
 }
 
-void LineWriter::writeRawLine(QByteArrayView bytes) {
+void LineWriter::writeRawLine(QByteArrayView bytes)
+{
     writeRaw(bytes);
     endLine();
 }
 
-bool LineWriter::flush() {
+bool LineWriter::flush()
+{
     if (m_used > 0 && !m_error) {
         if (m_device->write(m_buffer.constData(), m_used) != m_used)
             m_error = true;

@@ -11,7 +11,8 @@
 // Reads the program's text files one line at a time. A line ends at CR LF or at
 // a lone CR; a lone LF stays part of the line. A final line without its line end
 // still counts; an end of line at the very end of the file opens no further line.
-class LineReader {
+class LineReader
+{
 public:
     explicit LineReader(QIODevice *device);
 
@@ -40,7 +41,8 @@ private:
 
 // Writes lines in Windows-1252, each ended with CR LF, into a memory buffer that
 // is handed to the device in large pieces.
-class LineWriter {
+class LineWriter
+{
 public:
     explicit LineWriter(QIODevice *device);
     ~LineWriter();
@@ -52,7 +54,8 @@ public:
     // Appends to the line being built; endLine() closes it.
     void write(QStringView text) { Cp1252::encodeInto(text, reserve(text.size())); }
     void writeLower(QStringView text);
-    void writeRaw(QByteArrayView bytes) {
+    void writeRaw(QByteArrayView bytes)
+    {
         std::memcpy(reserve(bytes.size()), bytes.data(), std::size_t(bytes.size()));
     }
     void writeByte(char byte) { *reserve(1) = byte; }
@@ -64,7 +67,8 @@ public:
 
 private:
     // Room for n more bytes; the returned place counts as written.
-    char *reserve(qsizetype n) {
+    char *reserve(qsizetype n)
+    {
         if (m_used + n > m_buffer.size())
             makeRoom(n);
         char *at = m_buffer.data() + m_used;

@@ -1,9 +1,11 @@
 #include "launch/BuildInfo.h"
 
-QString homePageAddress() {
+QString homePageAddress()
+{
     return QStringLiteral(FRAGKIT_HOME_PAGE);
 }
 
-QString programVersion() {
+QString programVersion()
+{
     return QStringLiteral(FRAGKIT_VERSION);
 }

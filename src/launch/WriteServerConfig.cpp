@@ -13,13 +13,15 @@ namespace {
 
 constexpr qsizetype kBannerWidth = 53; // columns before the closing ">>"
 
-QString padded(QString text, qsizetype width) {
+QString padded(QString text, qsizetype width)
+{
     if (text.size() < width)
         text.append(QString(width - text.size(), u' '));
     return text;
 }
 
-QString marker(const QString &name) {
+QString marker(const QString &name)
+{
     QString line = u"//---["_s + name + u']';
     if (line.size() < kBannerWidth)
         line.append(QString(kBannerWidth - line.size(), u'-'));
@@ -27,13 +29,14 @@ QString marker(const QString &name) {
 }
 
 // The command-line piece of a row: the same form as its line in the config.
-void appendCvarLine(QString &out, const CvarRow &row) {
-    out.append(row.field(CvarRow::SetType)).append(u' ');
-    out.append(row.field(CvarRow::Cvar).toString().toLower()).append(u" \"");
+void appendCvarLine(QString &out, const CvarRow &row, const QString &lowerCvar)
+{
+    out.append(row.field(CvarRow::SetType)).append(u' ').append(lowerCvar).append(u" \"");
     out.append(row.field(CvarRow::Value)).append(u"\" ");
 }
 
-const char *gametypePrefix(QStringView gametype) {
+const char *gametypePrefix(QStringView gametype)
+{
     // The game's own numbers; 2 is its single-player mode, which a rotation never wants.
     static const std::pair<QStringView, const char *> gametypes[] = {
         {u"Tournament", "set g_gametype 1 ; "},   {u"FFA", "set g_gametype 0 ; "},
@@ -48,7 +51,8 @@ const char *gametypePrefix(QStringView gametype) {
     return "";
 }
 
-QStringView skillNumber(QStringView skill) {
+QStringView skillNumber(QStringView skill)
+{
     static const std::pair<QStringView, QStringView> skills[] = {
         {u"I Can Win", u"1"}, {u"Bring It On", u"2"}, {u"Hurt Me Plenty", u"3"},
         {u"Hardcore", u"4"},  {u"Nightmare!", u"5"},
@@ -61,20 +65,24 @@ QStringView skillNumber(QStringView skill) {
 }
 
 // A file written from scratch; derived output, so a failure may leave it partial.
-class OutputFile {
+class OutputFile
+{
 public:
     explicit OutputFile(const QString &path)
-        : m_file(path) {
+        : m_file(path)
+    {
         m_ok = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         if (m_ok)
             m_writer = std::make_unique<LineWriter>(&m_file);
     }
-    void line(const QString &text) {
+    void line(const QString &text)
+    {
         if (m_writer)
             m_writer->writeLine(text);
     }
     // set_type, the cvar in lower case and the quoted value, with one trailing blank.
-    void cvarLine(const CvarRow &row) {
+    void cvarLine(const CvarRow &row)
+    {
         if (!m_writer)
             return;
         m_writer->write(row.field(CvarRow::SetType));
@@ -87,13 +95,15 @@ public:
     }
     void emptyLine() { line(QString()); }
     // One line made of pieces of text and of plain ASCII.
-    template <typename... Pieces> void pieces(const Pieces &...parts) {
+    template <typename... Pieces> void pieces(const Pieces &...parts)
+    {
         if (!m_writer)
             return;
         (put(parts), ...);
         m_writer->endLine();
     }
-    bool close() {
+    bool close()
+    {
         if (m_writer)
             m_ok = m_writer->flush() && m_ok;
         m_writer.reset();
@@ -113,7 +123,8 @@ private:
     bool m_ok = false;
 };
 
-void cvarBlock(OutputFile &out, const QString &name, const SectionModel &section) {
+void cvarBlock(OutputFile &out, const QString &name, const SectionModel &section)
+{
     out.line(marker(name));
     for (const ConfigItem &item : section.rows()) {
         const auto &row = std::get<CvarRow>(item);
@@ -124,7 +135,8 @@ void cvarBlock(OutputFile &out, const QString &name, const SectionModel &section
     out.emptyLine();
 }
 
-bool writePunkBusterConfig(const ConfigDocument &document, const QString &path) {
+bool writePunkBusterConfig(const ConfigDocument &document, const QString &path)
+{
     OutputFile out(path);
     if (!out.isOpen())
         return false;
@@ -139,7 +151,8 @@ bool writePunkBusterConfig(const ConfigDocument &document, const QString &path) 
 
 } // namespace
 
-ServerConfigResult WriteServerConfig(const ServerConfigInput &input) {
+ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
+{
     ServerConfigResult result;
     result.map_command = u"map "_s;
     auto fail = [&result] {
@@ -163,7 +176,7 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input) {
         const QStringView value = row.field(CvarRow::Value);
         if (cvar == u"sv_cheats"_s)
             result.map_command = value == u"1" ? u"devmap "_s : u"map "_s;
-        appendCvarLine(result.game_arguments, row);
+        appendCvarLine(result.game_arguments, row, cvar);
         if (cvar == u"sv_punkbuster"_s && value == u"1") {
             if (!writePunkBusterConfig(document, folder.filePath(kPunkBusterConfigFile)))
                 return fail();

@@ -5,7 +5,8 @@
 
 class ConfigDocument;
 
-struct ServerConfigInput {
+struct ServerConfigInput
+{
     const ConfigDocument *document = nullptr;
     QString current_mod_dir;
     QString rotation_letter;
@@ -14,7 +15,8 @@ struct ServerConfigInput {
     bool with_command_line_block = false;
 };
 
-struct ServerConfigResult {
+struct ServerConfigResult
+{
     bool ok = false;
     QString game_arguments;
     QString map_command;

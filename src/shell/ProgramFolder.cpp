@@ -9,7 +9,8 @@
 
 namespace ProgramFolder {
 
-std::optional<QString> homeArgument(const QStringList &arguments) {
+std::optional<QString> homeArgument(const QStringList &arguments)
+{
     const QString option = QStringLiteral("--home");
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
@@ -22,7 +23,8 @@ std::optional<QString> homeArgument(const QStringList &arguments) {
 }
 
 QString resolve(const QStringList &arguments, const QProcessEnvironment &environment,
-                const QString &executableFolder) {
+                const QString &executableFolder)
+{
     if (const auto home = homeArgument(arguments); home && !home->isEmpty())
         return QDir(*home).absolutePath();
     const QString env = environment.value(QStringLiteral("FRAGKIT_HOME"));
@@ -33,7 +35,8 @@ QString resolve(const QStringList &arguments, const QProcessEnvironment &environ
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-bool seed(const QString &folder, ErrorInfo *error) {
+bool seed(const QString &folder, ErrorInfo *error)
+{
     auto fail = [&](const QString &component, const QString &description, int number) {
         if (error)
             *error = {component, description, number};

@@ -2,25 +2,30 @@
 
 namespace {
 
-const QString &section() {
+const QString &section()
+{
     return SettingsStore::kMainSection;
 }
 
-QString flag(bool on) {
+QString flag(bool on)
+{
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString truth(bool on) {
+QString truth(bool on)
+{
     return on ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-bool isTrue(const QString &text) {
+bool isTrue(const QString &text)
+{
     return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
-Settings Settings::load(const SettingsStore &store) {
+Settings Settings::load(const SettingsStore &store)
+{
     const Settings d;
     Settings s;
     auto read = [&](const char *key, const QString &def, int capacity) {
@@ -44,7 +49,8 @@ Settings Settings::load(const SettingsStore &store) {
     return s;
 }
 
-bool Settings::save(SettingsStore &store, ErrorInfo *error) const {
+bool Settings::save(SettingsStore &store, ErrorInfo *error) const
+{
     const std::pair<const char *, QString> entries[] = {
         {"Quake3Path", Quake3Path},
         {"Message", flag(Message)},

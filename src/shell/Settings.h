@@ -6,7 +6,8 @@
 
 // The settings every part of the program reads, loaded once at start-up.
 // Field names are the keys of "Fragkit.ini".
-struct Settings {
+struct Settings
+{
     QString Quake3Path;
     bool Message = true;
     bool Grid = false;

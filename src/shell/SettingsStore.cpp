@@ -13,7 +13,8 @@ namespace {
 
 // The file as lines of text. Unlike the row formats, an INI file may end its
 // lines with LF alone: a hand-edited file reads the same on every platform.
-QStringList readLines(const QString &path) {
+QStringList readLines(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -34,7 +35,8 @@ QStringList readLines(const QString &path) {
     return lines;
 }
 
-std::optional<QString> sectionName(const QString &line) {
+std::optional<QString> sectionName(const QString &line)
+{
     const QString t = line.trimmed();
     if (!t.startsWith(u'['))
         return std::nullopt;
@@ -42,7 +44,8 @@ std::optional<QString> sectionName(const QString &line) {
     return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
 }
 
-std::optional<std::pair<QString, QString>> keyValue(const QString &line) {
+std::optional<std::pair<QString, QString>> keyValue(const QString &line)
+{
     const QString t = line.trimmed();
     if (t.isEmpty() || t.startsWith(u';'))
         return std::nullopt;
@@ -52,17 +55,20 @@ std::optional<std::pair<QString, QString>> keyValue(const QString &line) {
     return std::make_pair(t.left(eq).trimmed(), t.mid(eq + 1).trimmed());
 }
 
-bool sameName(const QString &a, const QString &b) {
+bool sameName(const QString &a, const QString &b)
+{
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-struct Location {
+struct Location
+{
     qsizetype sectionLine = -1;       // the header of the first section of that name
     qsizetype lastLineOfSection = -1; // its last line that is not blank
     qsizetype keyLine = -1;
 };
 
-Location locate(const QStringList &lines, const QString &section, const QString &key) {
+Location locate(const QStringList &lines, const QString &section, const QString &key)
+{
     Location loc;
     bool inSection = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -84,7 +90,8 @@ Location locate(const QStringList &lines, const QString &section, const QString 
     return loc;
 }
 
-QString unquoted(const QString &value) {
+QString unquoted(const QString &value)
+{
     if (value.size() >= 2) {
         const QChar q = value.front();
         if ((q == u'"' || q == u'\'') && value.back() == q)
@@ -93,7 +100,8 @@ QString unquoted(const QString &value) {
     return value;
 }
 
-bool writeLines(const QString &path, const QStringList &lines, ErrorInfo *error) {
+bool writeLines(const QString &path, const QStringList &lines, ErrorInfo *error)
+{
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
@@ -112,7 +120,8 @@ bool writeLines(const QString &path, const QStringList &lines, ErrorInfo *error)
     return ok;
 }
 
-QString singleLine(QString text) {
+QString singleLine(QString text)
+{
     text.replace(u'\r', u' ').replace(u'\n', u' ');
     return text;
 }
@@ -120,10 +129,13 @@ QString singleLine(QString text) {
 } // namespace
 
 SettingsStore::SettingsStore(QString path)
-    : m_path(std::move(path)) {}
+    : m_path(std::move(path))
+{
+}
 
 QString SettingsStore::read(const QString &section, const QString &key, const QString &defaultValue,
-                            int capacity) const {
+                            int capacity) const
+{
     const QStringList lines = readLines(m_path);
     const Location loc = locate(lines, section, key);
     QString value = defaultValue;
@@ -132,7 +144,8 @@ QString SettingsStore::read(const QString &section, const QString &key, const QS
     return value.left(qMax(0, capacity));
 }
 
-bool SettingsStore::write(const QString &section, const QString &key, const QString &text, ErrorInfo *error) {
+bool SettingsStore::write(const QString &section, const QString &key, const QString &text, ErrorInfo *error)
+{
     QStringList lines = readLines(m_path);
     const Location loc = locate(lines, section, key);
     const QString entry = key + u'=' + singleLine(text);
@@ -149,7 +162,8 @@ bool SettingsStore::write(const QString &section, const QString &key, const QStr
     return writeLines(m_path, lines, error);
 }
 
-bool SettingsStore::remove(const QString &section, const QString &key, ErrorInfo *error) {
+bool SettingsStore::remove(const QString &section, const QString &key, ErrorInfo *error)
+{
     QStringList lines = readLines(m_path);
     const Location loc = locate(lines, section, key);
     if (loc.keyLine < 0)

@@ -7,7 +7,8 @@
 // The settings file "Fragkit.ini" with the platform's INI semantics: sections and
 // keys are matched without regard to case, a missing key reads as its default, a
 // value longer than its capacity is cut, and a write keeps every other line as it was.
-class SettingsStore {
+class SettingsStore
+{
 public:
     static inline const QString kMainSection = QStringLiteral("Fragkit");
     static inline const QString kColumnSection = QStringLiteral("ColumnHeaders");

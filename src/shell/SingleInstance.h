@@ -7,11 +7,13 @@
 
 // Tells whether another instance of the program runs on the same program folder.
 // The lock file names its process, so one left by a crashed instance is taken over.
-class SingleInstance {
+class SingleInstance
+{
 public:
     explicit SingleInstance(const QString &programFolder);
 
-    enum class Result {
+    enum class Result
+    {
         Acquired,
         HeldByOther,
         // The lock file cannot be made (a read-only folder): nothing tells, so go on.

@@ -8,12 +8,14 @@
 
 namespace {
 
-CvarRow cvar(const QString &name, const QString &value = QStringLiteral("1"), const QString &bold = {}) {
+CvarRow cvar(const QString &name, const QString &value = QStringLiteral("1"), const QString &bold = {})
+{
     return CvarRow{
         QStringLiteral("set"), name, value, name + QStringLiteral(" description"), QString(), bold};
 }
 
-QStringList cvarNames(const SectionModel &s) {
+QStringList cvarNames(const SectionModel &s)
+{
     QStringList names;
     for (const ConfigItem &item : s.rows())
         names.append(std::get<CvarRow>(item).cvar());
@@ -22,11 +24,13 @@ QStringList cvarNames(const SectionModel &s) {
 
 } // namespace
 
-class TstConfigDocument : public QObject {
+class TstConfigDocument : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
-    void sectionsInFixedOrder() {
+    void sectionsInFixedOrder()
+    {
         ConfigDocument doc;
         const QStringList codes = {"0001", "0002", "0003", "0004", "0005",
                                    "0006", "0007", "0008", "0009", "0010"};
@@ -42,7 +46,8 @@ private Q_SLOTS:
         QCOMPARE(doc.sectionForCode(u"0011"), nullptr);
     }
 
-    void derivedValuesOfCvarRows_data() {
+    void derivedValuesOfCvarRows_data()
+    {
         QTest::addColumn<QString>("setType");
         QTest::addColumn<QString>("bold");
         QTest::addColumn<bool>("disabled");
@@ -59,7 +64,8 @@ private Q_SLOTS:
         QTest::newRow("/// is not disabled") << "///"
                                              << "" << false << false << "/// sv_hostname My Server";
     }
-    void derivedValuesOfCvarRows() {
+    void derivedValuesOfCvarRows()
+    {
         QFETCH(QString, setType);
         QFETCH(QString, bold);
         const CvarRow row{setType, QStringLiteral("sv_hostname"), QStringLiteral("My Server"), {}, {}, bold};
@@ -68,7 +74,8 @@ private Q_SLOTS:
         QTEST(row.row_tooltip(), "tooltip");
     }
 
-    void editingSetsDocumentChanged() {
+    void editingSetsDocumentChanged()
+    {
         ConfigDocument doc;
         new QAbstractItemModelTester(doc.section(SectionId::Server), &doc);
         SectionModel *s = doc.section(SectionId::Server);
@@ -100,7 +107,8 @@ private Q_SLOTS:
         QCOMPARE(cvarNames(*s), (QStringList{"z", "a"}));
     }
 
-    void refusedOperationsChangeNothing() {
+    void refusedOperationsChangeNothing()
+    {
         ConfigDocument doc;
         SectionModel *s = doc.section(SectionId::Game);
         QVERIFY(!s->removeAt(1)); // empty section
@@ -118,7 +126,8 @@ private Q_SLOTS:
         QCOMPARE(cvarNames(*s), (QStringList{"a", "b"}));
     }
 
-    void loadingAndClearingLeaveTheFlagAlone() {
+    void loadingAndClearingLeaveTheFlagAlone()
+    {
         ConfigDocument doc;
         SectionModel *s = doc.section(SectionId::Maps);
         new QAbstractItemModelTester(s, &doc);
@@ -133,7 +142,8 @@ private Q_SLOTS:
         QVERIFY(!doc.document_changed());
     }
 
-    void cvarListShowsDescriptionValueBoldAndTooltip() {
+    void cvarListShowsDescriptionValueBoldAndTooltip()
+    {
         ConfigDocument doc;
         SectionModel *s = doc.section(SectionId::Server);
         new QAbstractItemModelTester(s, &doc);
@@ -157,7 +167,8 @@ private Q_SLOTS:
         QVERIFY(s->data(s->index(1, 1), Qt::ToolTipRole).isNull());
     }
 
-    void botAndMapListsShowEveryField() {
+    void botAndMapListsShowEveryField()
+    {
         ConfigDocument doc;
         SectionModel *bots = doc.section(SectionId::Manual_Bots);
         SectionModel *maps = doc.section(SectionId::Maps);

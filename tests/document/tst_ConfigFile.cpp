@@ -14,7 +14,8 @@ namespace {
 const QString X = QStringLiteral("\u00A4");
 }
 
-class TstConfigFile : public QObject {
+class TstConfigFile : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_tmp;
@@ -24,7 +25,8 @@ class TstConfigFile : public QObject {
     QStringList dataFiles() const { return QDir(m_data).entryList(QDir::Files); }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         QVERIFY(m_tmp.isValid());
         QDir(m_tmp.path()).removeRecursively();
         QDir().mkpath(m_tmp.path());
@@ -32,7 +34,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_data));
     }
 
-    void loadsEveryKindOfRowAndSavesInSectionOrder() {
+    void loadsEveryKindOfRowAndSavesInSectionOrder()
+    {
         ConfigDocument doc;
         QString error;
         QVERIFY2(LoadConfigDocument(doc, fixture("document/every_section.frk"), error), qPrintable(error));
@@ -63,20 +66,23 @@ private Q_SLOTS:
             QCOMPARE(again.section(s.id)->rows(), doc.section(s.id)->rows());
     }
 
-    void emptyDocumentIsTheHeaderAlone() {
+    void emptyDocumentIsTheHeaderAlone()
+    {
         ConfigDocument doc;
         QString error;
         QVERIFY(SaveConfigDocument(doc, path("empty.frk"), error));
         QCOMPARE(readBytes(path("empty.frk")), QByteArray("[Fragkit_6]\r\n"));
     }
 
-    void loadAcceptsAnyHeader_data() {
+    void loadAcceptsAnyHeader_data()
+    {
         QTest::addColumn<QString>("header");
         QTest::newRow("version 5 header") << "[Fragkit_5]";
         QTest::newRow("no header") << "0005" + X + "set" + X + "g_gravity" + X + "800" + X + "Gravity" + X +
                                           X;
     }
-    void loadAcceptsAnyHeader() {
+    void loadAcceptsAnyHeader()
+    {
         QFETCH(QString, header);
         writeBytes(path("x.frk"),
                    crlf({header, "0005" + X + "set" + X + "g_gravity" + X + "800" + X + "Gravity" + X + X}));
@@ -88,14 +94,16 @@ private Q_SLOTS:
                  QStringLiteral("g_gravity"));
     }
 
-    void lineWithTooFewFieldsStopsTheLoad_data() {
+    void lineWithTooFewFieldsStopsTheLoad_data()
+    {
         QTest::addColumn<QString>("badLine");
         QTest::newRow("cvar row of six fields")
             << "0002" + X + "set" + X + "sv_fps" + X + "20" + X + "Fps" + X;
         QTest::newRow("bot row of five fields") << "0006" + X + "Name" + X + "Sarge" + X + "1" + X + "red";
         QTest::newRow("map code alone") << QStringLiteral("0008");
     }
-    void lineWithTooFewFieldsStopsTheLoad() {
+    void lineWithTooFewFieldsStopsTheLoad()
+    {
         QFETCH(QString, badLine);
         const QString good = "0004" + X + "set" + X + "fraglimit" + X + "20" + X + "Frags" + X + X;
         writeBytes(path("bad.frk"), crlf({"[Fragkit_6]", good, badLine, good}));
@@ -108,14 +116,16 @@ private Q_SLOTS:
         QCOMPARE(error.count(u'\n'), 5); // two blank lines' worth, three pieces, the line
     }
 
-    void missingFileFailsToLoad() {
+    void missingFileFailsToLoad()
+    {
         ConfigDocument doc;
         QString error;
         QVERIFY(!LoadConfigDocument(doc, path("none.frk"), error));
         QVERIFY(error.startsWith(DocumentTexts::kCantLoad + QStringLiteral("\n\n")));
     }
 
-    void binaryAndHugeLinesLoadWithoutHarm() {
+    void binaryAndHugeLinesLoadWithoutHarm()
+    {
         QByteArray bytes("[Fragkit_6]\r\n");
         for (int i = 0; i < 256; ++i)
             bytes.append(char(i));
@@ -134,7 +144,8 @@ private Q_SLOTS:
                                                          "d\xA4h\xA4\r\n"));
     }
 
-    void failedSaveKeepsTheOldFileAndReports() {
+    void failedSaveKeepsTheOldFileAndReports()
+    {
         ConfigDocument doc;
         doc.section(SectionId::Game)->insertAt(1, CvarRow{"set", "g_speed", "320", "Speed", "", ""});
         QString error;
@@ -150,7 +161,8 @@ private Q_SLOTS:
         QCOMPARE(doc.section(SectionId::Game)->count(), 1);
     }
 
-    void importConvertsEveryVersion_data() {
+    void importConvertsEveryVersion_data()
+    {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("version");
@@ -163,7 +175,8 @@ private Q_SLOTS:
         QTest::newRow("version 4") << "version4.frk"
                                    << "version4.expected.frk" << 4 << QString();
     }
-    void importConvertsEveryVersion() {
+    void importConvertsEveryVersion()
+    {
         QFETCH(QString, source);
         QFETCH(QString, expected);
         QFETCH(int, version);
@@ -181,7 +194,8 @@ private Q_SLOTS:
                               readBytes(fixture("document/" + expected)));
     }
 
-    void importRefusesOtherHeadersAndLeavesNoFile_data() {
+    void importRefusesOtherHeadersAndLeavesNoFile_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("trailing blank") << QByteArray("[Fragkit_6] \r\n");
         QTest::newRow("lower case") << QByteArray("[fragkit_6]\r\n");
@@ -189,7 +203,8 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10);
     }
-    void importRefusesOtherHeadersAndLeavesNoFile() {
+    void importRefusesOtherHeadersAndLeavesNoFile()
+    {
         QFETCH(QByteArray, bytes);
         writeBytes(path("in.frk"), bytes);
         const NewDocumentResult r = ImportConfigDocument(path("in.frk"), m_data);
@@ -198,7 +213,8 @@ private Q_SLOTS:
         QVERIFY(dataFiles().isEmpty());
     }
 
-    void importOfHeaderAloneGivesAnEmptyDocument() {
+    void importOfHeaderAloneGivesAnEmptyDocument()
+    {
         ConfigDocument empty;
         QString error;
         QVERIFY(SaveConfigDocument(empty, path("exported.frk"), error));
@@ -209,7 +225,8 @@ private Q_SLOTS:
         QCOMPARE(doc.totalRows(), 0);
     }
 
-    void importOfUnreadableSourceIsASystemError() {
+    void importOfUnreadableSourceIsASystemError()
+    {
         const NewDocumentResult r = ImportConfigDocument(path("missing.frk"), m_data);
         QVERIFY(!r.ok);
         QVERIFY(r.system_error.has_value());
@@ -217,7 +234,8 @@ private Q_SLOTS:
         QVERIFY(dataFiles().isEmpty());
     }
 
-    void importIntoMissingDataFolderFailsCleanly() {
+    void importIntoMissingDataFolderFailsCleanly()
+    {
         const NewDocumentResult r = ImportConfigDocument(fixture("document/version5.frk"), path("NoData"));
         QVERIFY(!r.ok);
         QVERIFY(r.system_error.has_value());
@@ -226,7 +244,8 @@ private Q_SLOTS:
 
     // Names are drawn from one generator: a burst of draws within one clock tick
     // still gives different names, and never one that is taken.
-    void documentNamesAreFreeAndVary() {
+    void documentNamesAreFreeAndVary()
+    {
         QString error;
         QSet<QString> names;
         for (int i = 0; i < 200; ++i) {
@@ -242,7 +261,8 @@ private Q_SLOTS:
         QVERIFY(names.size() > 190);
     }
 
-    void createCopiesTheTemplate() {
+    void createCopiesTheTemplate()
+    {
         const QString configs = path("configs");
         QDir().mkpath(configs);
         const QByteArray tpl =
@@ -257,7 +277,8 @@ private Q_SLOTS:
         QCOMPARE(readBytes(QDir(m_data).filePath(first.file_name)), tpl);
     }
 
-    void createReportsABadTemplate_data() {
+    void createReportsABadTemplate_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QString>("message");
@@ -266,7 +287,8 @@ private Q_SLOTS:
                                    << DocumentTexts::kTemplateInvalid;
         QTest::newRow("empty") << QByteArray() << true << DocumentTexts::kTemplateInvalid;
     }
-    void createReportsABadTemplate() {
+    void createReportsABadTemplate()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, exists);
         QFETCH(QString, message);
@@ -278,7 +300,8 @@ private Q_SLOTS:
         QVERIFY(dataFiles().isEmpty());
     }
 
-    void messagesReadAsWritten() {
+    void messagesReadAsWritten()
+    {
         QCOMPARE(DocumentTexts::kTemplateMissing,
                  QStringLiteral("Error \nThe file Default.frk is not found in your Fragkit configs "
                                 "directory\nReinstall fragkit"));

@@ -11,13 +11,15 @@ using namespace TestSupport;
 namespace {
 const QString X = QStringLiteral("\u00A4");
 
-QByteArray defaultFile() {
+QByteArray defaultFile()
+{
     return crlf({"Tournament" + X + "baseq3" + X, "Free For All Deathmatch" + X + "baseq3" + X,
                  "Team Deathmatch" + X + "baseq3" + X, "Capture the Flag" + X + "baseq3" + X});
 }
 } // namespace
 
-class TstModTree : public QObject {
+class TstModTree : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_tmp;
@@ -26,12 +28,14 @@ class TstModTree : public QObject {
 private Q_SLOTS:
     void init() { QFile::remove(menu()); }
 
-    void missingOrEmptyFileBecomesTheDefault_data() {
+    void missingOrEmptyFileBecomesTheDefault_data()
+    {
         QTest::addColumn<bool>("exists");
         QTest::newRow("missing") << false;
         QTest::newRow("zero bytes") << true;
     }
-    void missingOrEmptyFileBecomesTheDefault() {
+    void missingOrEmptyFileBecomesTheDefault()
+    {
         QFETCH(bool, exists);
         if (exists)
             writeBytes(menu(), {});
@@ -44,7 +48,8 @@ private Q_SLOTS:
         FRAGKIT_COMPARE_BYTES(readBytes(menu()), defaultFile());
     }
 
-    void documentsRoundTrip() {
+    void documentsRoundTrip()
+    {
         ModTree tree = ModTree::defaultTree();
         const int osp = tree.addMod(QStringLiteral("OSP"), QStringLiteral("osp"));
         QCOMPARE(tree.addDocument(1, QStringLiteral("Duel night"), QStringLiteral("Data17.frk")), 6);
@@ -64,7 +69,8 @@ private Q_SLOTS:
         QCOMPARE(r.tree->modNodeOf(7), 5);
     }
 
-    void damagedFilesEndTheProgram_data() {
+    void damagedFilesEndTheProgram_data()
+    {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("message");
         const QString tooFew = DocumentTexts::kMenuTooFewFields;
@@ -82,7 +88,8 @@ private Q_SLOTS:
                            "E" + X + "Data2.frk" + X + "2"}
             << damaged;
     }
-    void damagedFilesEndTheProgram() {
+    void damagedFilesEndTheProgram()
+    {
         QFETCH(QStringList, lines);
         QFETCH(QString, message);
         const QByteArray bytes = crlf(lines);
@@ -93,14 +100,16 @@ private Q_SLOTS:
         QCOMPARE(readBytes(menu()), bytes); // nothing is written
     }
 
-    void nodeKindFollowsTheTag() {
+    void nodeKindFollowsTheTag()
+    {
         ModTree tree;
         tree.addMod(QStringLiteral("odd"), QStringLiteral("DataMod"));
         QVERIFY(tree.node(1).isDocument());
         QVERIFY(!(ModTreeNode{"x", "data1.frk", 0}.isDocument()));
     }
 
-    void removingRenumbersAndKeepsParents() {
+    void removingRenumbersAndKeepsParents()
+    {
         ModTree tree = ModTree::defaultTree();
         const int a = tree.addMod(QStringLiteral("A"), QStringLiteral("a"));     // 5
         tree.addDocument(a, QStringLiteral("a1"), QStringLiteral("Data1.frk"));  // 6
@@ -121,7 +130,8 @@ private Q_SLOTS:
         QCOMPARE(tree.count(), 6);
     }
 
-    void renameRefusesUnstorableText_data() {
+    void renameRefusesUnstorableText_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("plain") << "My server" << true;
@@ -131,7 +141,8 @@ private Q_SLOTS:
         QTest::newRow("cr") << "a\rb" << false;
         QTest::newRow("cyrillic") << "\u0416" << false;
     }
-    void renameRefusesUnstorableText() {
+    void renameRefusesUnstorableText()
+    {
         QFETCH(QString, text);
         QFETCH(bool, accepted);
         ModTree tree = ModTree::defaultTree();
@@ -140,7 +151,8 @@ private Q_SLOTS:
         QCOMPARE(tree.node(n).text, accepted ? text : QStringLiteral("A"));
     }
 
-    void unwritableFileIsReported() {
+    void unwritableFileIsReported()
+    {
         ErrorInfo error;
         QVERIFY(
             !WriteModTree(ModTree::defaultTree(), QDir(m_tmp.path()).filePath("missing/Menu.dat"), &error));

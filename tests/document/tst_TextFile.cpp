@@ -4,11 +4,13 @@
 #include <QBuffer>
 #include <QTest>
 
-class TstTextFile : public QObject {
+class TstTextFile : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
-    void everyByteRoundTrips() {
+    void everyByteRoundTrips()
+    {
         QByteArray all;
         for (int b = 0; b < 256; ++b)
             all.append(char(b));
@@ -17,7 +19,8 @@ private Q_SLOTS:
         QCOMPARE(Cp1252::encode(text), all);
     }
 
-    void decodesWindows1252_data() {
+    void decodesWindows1252_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
         QTest::newRow("ascii") << QByteArray("set") << QStringLiteral("set");
@@ -27,21 +30,24 @@ private Q_SLOTS:
         QTest::newRow("undefined 0x81") << QByteArray("\x81") << QStringLiteral("\u0081");
         QTest::newRow("latin-1 range") << QByteArray("\xE9\xFF") << QStringLiteral("\u00E9\u00FF");
     }
-    void decodesWindows1252() {
+    void decodesWindows1252()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
         QCOMPARE(Cp1252::decode(bytes), text);
         QCOMPARE(Cp1252::encode(text), bytes);
     }
 
-    void unrepresentableCharactersBecomeQuestionMarks() {
+    void unrepresentableCharactersBecomeQuestionMarks()
+    {
         QCOMPARE(Cp1252::encode(QStringLiteral("a\u0416b")), QByteArray("a?b"));
         QVERIFY(!Cp1252::canEncode(QStringLiteral("\u0416")));
         QVERIFY(!Cp1252::canEncode(QChar(0x80))); // 0x80 is the euro sign, not U+0080
         QVERIFY(Cp1252::canEncode(QStringLiteral("\u20AC \u00A4")));
     }
 
-    void splitsLines_data() {
+    void splitsLines_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QList<QByteArray>>("lines");
         using L = QList<QByteArray>;
@@ -55,7 +61,8 @@ private Q_SLOTS:
         QTest::newRow("lf cr") << QByteArray("a\n\rb") << L{"a\n", "b"};
         QTest::newRow("nul bytes") << QByteArray("a\0b\r\n", 5) << L{QByteArray("a\0b", 3)};
     }
-    void splitsLines() {
+    void splitsLines()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(QList<QByteArray>, lines);
         QBuffer buffer(&bytes);
@@ -71,12 +78,14 @@ private Q_SLOTS:
 
     // A CR LF split across two reads of the device is still one line end, and
     // a line longer than one read comes back whole.
-    void linesAcrossReadBoundaries_data() {
+    void linesAcrossReadBoundaries_data()
+    {
         QTest::addColumn<int>("firstLength");
         for (int n : {65535, 65536, 65534, 1 << 20})
             QTest::addRow("%d", n) << n;
     }
-    void linesAcrossReadBoundaries() {
+    void linesAcrossReadBoundaries()
+    {
         QFETCH(int, firstLength);
         QByteArray bytes(firstLength, 'x');
         bytes.append("\r\nnext\r\n");
@@ -91,7 +100,8 @@ private Q_SLOTS:
         QVERIFY(!reader.readRawLine(line));
     }
 
-    void writesCrLfInWindows1252() {
+    void writesCrLfInWindows1252()
+    {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);

@@ -11,17 +11,20 @@ using namespace TestSupport;
 
 namespace {
 
-void add(ConfigDocument &doc, SectionId id, const ConfigItem &item) {
+void add(ConfigDocument &doc, SectionId id, const ConfigItem &item)
+{
     SectionModel *s = doc.section(id);
     QVERIFY(s->insertAt(s->count() + 1, item));
 }
 
-CvarRow cvar(const QString &setType, const QString &name, const QString &value) {
+CvarRow cvar(const QString &setType, const QString &name, const QString &value)
+{
     return CvarRow{setType, name, value, QStringLiteral("description"), QStringLiteral("help"), QString()};
 }
 
 // A document that reaches every block of the generated config.
-void fillEveryBlock(ConfigDocument &doc) {
+void fillEveryBlock(ConfigDocument &doc)
+{
     using S = SectionId;
     add(doc, S::CommandLine, cvar("+set", "dedicated", "2"));
     add(doc, S::CommandLine, cvar("//", "sv_pure", "0"));
@@ -46,7 +49,8 @@ void fillEveryBlock(ConfigDocument &doc) {
     add(doc, S::pb, cvar("//", "pb_sv_x", "1"));
 }
 
-QStringList lines(const QByteArray &bytes) {
+QStringList lines(const QByteArray &bytes)
+{
     QStringList out = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
     if (!out.isEmpty() && out.back().isEmpty())
         out.removeLast();
@@ -55,13 +59,15 @@ QStringList lines(const QByteArray &bytes) {
 
 } // namespace
 
-class TstWriteServerConfig : public QObject {
+class TstWriteServerConfig : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_tmp;
     QString out(const QString &name) const { return QDir(m_tmp.path()).filePath(name); }
 
-    ServerConfigInput input(const ConfigDocument &doc, const QString &mod = QStringLiteral("baseq3")) const {
+    ServerConfigInput input(const ConfigDocument &doc, const QString &mod = QStringLiteral("baseq3")) const
+    {
         ServerConfigInput in;
         in.document = &doc;
         in.current_mod_dir = mod;
@@ -71,7 +77,8 @@ class TstWriteServerConfig : public QObject {
     }
 
     // The rotation lines of a run, between the MAPS markers.
-    QStringList rotationLines() const {
+    QStringList rotationLines() const
+    {
         const QStringList all = lines(readBytes(out("Fragkit.cfg")));
         const qsizetype begin =
             all.indexOf(QStringLiteral("//---[MAPS]------------------------------------------>>"));
@@ -81,18 +88,21 @@ class TstWriteServerConfig : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         QDir(m_tmp.path()).removeRecursively();
         QDir().mkpath(m_tmp.path());
     }
 
-    void everyBlockMatchesTheGoldenFiles_data() {
+    void everyBlockMatchesTheGoldenFiles_data()
+    {
         QTest::addColumn<bool>("withCommandLine");
         QTest::addColumn<QString>("golden");
         QTest::newRow("for the game") << false << "launch/every_block.cfg";
         QTest::newRow("for viewing") << true << "launch/every_block.view.cfg";
     }
-    void everyBlockMatchesTheGoldenFiles() {
+    void everyBlockMatchesTheGoldenFiles()
+    {
         QFETCH(bool, withCommandLine);
         QFETCH(QString, golden);
         QCOMPARE(homePageAddress(), QStringLiteral("https://fragkit.org/")); // the golden files' address
@@ -111,7 +121,8 @@ private Q_SLOTS:
         FRAGKIT_COMPARE_BYTES(readBytes(out("pbsv.cfg")), readBytes(fixture("launch/every_block.pbsv.cfg")));
     }
 
-    void fsGameArgument_data() {
+    void fsGameArgument_data()
+    {
         QTest::addColumn<QString>("mod");
         QTest::addColumn<QString>("arguments");
         QTest::newRow("baseq3 has no value") << "baseq3"
@@ -121,7 +132,8 @@ private Q_SLOTS:
         QTest::newRow("case counts") << "BaseQ3"
                                      << "+set fs_game BaseQ3 +set dedicated \"1\" ";
     }
-    void fsGameArgument() {
+    void fsGameArgument()
+    {
         QFETCH(QString, mod);
         ConfigDocument doc;
         add(doc, SectionId::CommandLine, cvar("+set", "dedicated", "1"));
@@ -131,7 +143,8 @@ private Q_SLOTS:
         QTEST(r.game_arguments, "arguments");
     }
 
-    void rotation_data() {
+    void rotation_data()
+    {
         QTest::addColumn<QString>("letter");
         QTest::addColumn<QString>("cheats"); // value of an sv_cheats row; "off" for a switched-off row
         QTest::addColumn<QStringList>("gametypes");
@@ -173,7 +186,8 @@ private Q_SLOTS:
                            "nextmap vstr d1\"",
                            "vstr d1"};
     }
-    void rotation() {
+    void rotation()
+    {
         QFETCH(QString, letter);
         QFETCH(QString, cheats);
         QFETCH(QStringList, gametypes);
@@ -191,7 +205,8 @@ private Q_SLOTS:
         QCOMPARE(rotationLines(), expected);
     }
 
-    void lastCheatsRowDecides() {
+    void lastCheatsRowDecides()
+    {
         ConfigDocument doc;
         add(doc, SectionId::CommandLine, cvar("+set", "sv_cheats", "1"));
         add(doc, SectionId::CommandLine, cvar("+set", "sv_cheats", "0"));
@@ -200,7 +215,8 @@ private Q_SLOTS:
         QCOMPARE(r.map_command, QStringLiteral("map "));
     }
 
-    void emptyRotationStopsAtTheMapsMarker() {
+    void emptyRotationStopsAtTheMapsMarker()
+    {
         ConfigDocument doc;
         add(doc, SectionId::Server, cvar("set", "sv_hostname", "x"));
         const ServerConfigResult r = WriteServerConfig(input(doc));
@@ -212,7 +228,8 @@ private Q_SLOTS:
         QVERIFY(written.contains("set sv_hostname \"x\" \r\n"));
     }
 
-    void punkBusterConfigOnlyWhenSwitchedOn_data() {
+    void punkBusterConfigOnlyWhenSwitchedOn_data()
+    {
         QTest::addColumn<QString>("setType");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("written");
@@ -225,7 +242,8 @@ private Q_SLOTS:
         QTest::newRow("switched off row") << "//"
                                           << "1" << false;
     }
-    void punkBusterConfigOnlyWhenSwitchedOn() {
+    void punkBusterConfigOnlyWhenSwitchedOn()
+    {
         QFETCH(QString, setType);
         QFETCH(QString, value);
         QFETCH(bool, written);
@@ -241,7 +259,8 @@ private Q_SLOTS:
         QVERIFY(!readBytes(out("Fragkit.cfg")).contains("pb_sv_enable"));
     }
 
-    void outputThatCannotBeWrittenIsAConfigfileError() {
+    void outputThatCannotBeWrittenIsAConfigfileError()
+    {
         ConfigDocument doc;
         add(doc, SectionId::Maps, MapRow{"m1", "1", "2", "3", ""});
         ServerConfigInput in = input(doc);

@@ -10,7 +10,8 @@
 
 using namespace TestSupport;
 
-class TstProgramFolder : public QObject {
+class TstProgramFolder : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_tmp;
@@ -19,7 +20,8 @@ class TstProgramFolder : public QObject {
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void resolvesInOrder_data() {
+    void resolvesInOrder_data()
+    {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("environment");
         QTest::addColumn<bool>("portable");
@@ -30,7 +32,8 @@ private Q_SLOTS:
         QTest::newRow("portable install") << QStringList{} << "" << true << "exe";
         QTest::newRow("user data folder") << QStringList{} << "" << false << "";
     }
-    void resolvesInOrder() {
+    void resolvesInOrder()
+    {
         QFETCH(QStringList, arguments);
         QFETCH(QString, environment);
         QFETCH(bool, portable);
@@ -53,7 +56,8 @@ private Q_SLOTS:
         QCOMPARE(folder, want);
     }
 
-    void seedsMissingFilesAndNeverOverwrites() {
+    void seedsMissingFilesAndNeverOverwrites()
+    {
         const QString home = sub("seeded");
         QVERIFY(ProgramFolder::seed(home));
         QVERIFY(QFileInfo(QDir(home).filePath("Data")).isDir());
@@ -69,14 +73,16 @@ private Q_SLOTS:
         QCOMPARE(readBytes(QDir(home).filePath("configs/Default.frk")), tpl);
     }
 
-    void seedReportsAFolderThatCannotBeMade() {
+    void seedReportsAFolderThatCannotBeMade()
+    {
         writeBytes(sub("a-file"), "x");
         ErrorInfo error;
         QVERIFY(!ProgramFolder::seed(sub("a-file/home"), &error));
         QVERIFY(!error.component.isEmpty());
     }
 
-    void secondInstanceIsRefused() {
+    void secondInstanceIsRefused()
+    {
         const QString home = sub("instance");
         QDir().mkpath(home);
         SingleInstance first(home);
@@ -88,7 +94,8 @@ private Q_SLOTS:
     }
 
     // The lock file of a process that died is taken over.
-    void lockOfACrashedInstanceIsTakenOver() {
+    void lockOfACrashedInstanceIsTakenOver()
+    {
         const QString home = sub("crashed");
         QDir().mkpath(home);
         QProcess gone;
@@ -103,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(instance.acquire(), SingleInstance::Result::Acquired);
     }
 
-    void unwritableFolderDoesNotBlockTheStart() {
+    void unwritableFolderDoesNotBlockTheStart()
+    {
         writeBytes(sub("plainfile"), "x");
         SingleInstance instance(sub("plainfile/home"));
         QCOMPARE(instance.acquire(), SingleInstance::Result::Unavailable);

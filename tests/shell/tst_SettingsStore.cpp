@@ -8,7 +8,8 @@
 
 using namespace TestSupport;
 
-class TstSettingsStore : public QObject {
+class TstSettingsStore : public QObject
+{
     Q_OBJECT
 
     QTemporaryDir m_tmp;
@@ -17,7 +18,8 @@ class TstSettingsStore : public QObject {
 private Q_SLOTS:
     void init() { QFile::remove(ini()); }
 
-    void readsWithDefaultCapacityAndCase_data() {
+    void readsWithDefaultCapacityAndCase_data()
+    {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
@@ -47,7 +49,8 @@ private Q_SLOTS:
         QTest::newRow("lf line ends") << QByteArray("[Fragkit]\nA=1\nTimeout=45\n") << "Fragkit"
                                       << "Timeout" << 3 << "45";
     }
-    void readsWithDefaultCapacityAndCase() {
+    void readsWithDefaultCapacityAndCase()
+    {
         QFETCH(QByteArray, file);
         QFETCH(QString, section);
         QFETCH(QString, key);
@@ -58,7 +61,8 @@ private Q_SLOTS:
         QTEST(store.read(section, key, QStringLiteral("20"), capacity), "expected");
     }
 
-    void writeCreatesFileAndSection() {
+    void writeCreatesFileAndSection()
+    {
         SettingsStore store(ini());
         QVERIFY(store.write("Fragkit", "Quake3Path", "/games/q3/"));
         QVERIFY(store.write("ColumnHeaders", "Maps_Colom_2", "1500"));
@@ -68,7 +72,8 @@ private Q_SLOTS:
                                          "[ColumnHeaders]\r\nMaps_Colom_2=1500\r\n"));
     }
 
-    void writeKeepsEveryOtherLine() {
+    void writeKeepsEveryOtherLine()
+    {
         writeBytes(ini(), "; keep me\r\n[fragkit]\r\nSave = 0\r\nweird line\r\n\r\n[Other]\r\nx=\xE9\r\n");
         SettingsStore store(ini());
         QVERIFY(store.write("Fragkit", "SAVE", "1"));
@@ -82,14 +87,16 @@ private Q_SLOTS:
         QCOMPARE(store.read("Fragkit", "Proxy", "gone", 100), QStringLiteral("gone"));
     }
 
-    void failedWriteKeepsTheFile() {
+    void failedWriteKeepsTheFile()
+    {
         SettingsStore store(QDir(m_tmp.path()).filePath("no/such/folder/Fragkit.ini"));
         ErrorInfo error;
         QVERIFY(!store.write("Fragkit", "Save", "1", &error));
         QVERIFY(!error.description.isEmpty());
     }
 
-    void settingsDefaults() {
+    void settingsDefaults()
+    {
         const Settings s = Settings::load(SettingsStore(ini()));
         QCOMPARE(s.Quake3Path, QString());
         QVERIFY(s.Message);
@@ -104,7 +111,8 @@ private Q_SLOTS:
         QCOMPARE(s.CvarString, QStringLiteral("d"));
     }
 
-    void optionPair_data() {
+    void optionPair_data()
+    {
         QTest::addColumn<QString>("option1");
         QTest::addColumn<QString>("option2");
         QTest::addColumn<bool>("minimise");
@@ -120,7 +128,8 @@ private Q_SLOTS:
         QTest::newRow("lower case") << "true"
                                     << "false" << true << false;
     }
-    void optionPair() {
+    void optionPair()
+    {
         QFETCH(QString, option1);
         QFETCH(QString, option2);
         SettingsStore store(ini());
@@ -131,7 +140,8 @@ private Q_SLOTS:
         QTEST(s.Option2, "exit");
     }
 
-    void longValuesAreCut() {
+    void longValuesAreCut()
+    {
         SettingsStore store(ini());
         store.write("Fragkit", "Quake3Path", QString(101, u'p'));
         store.write("Fragkit", "CvarString", "xy");
@@ -142,7 +152,8 @@ private Q_SLOTS:
         QCOMPARE(s.Timeout, QStringLiteral("123"));
     }
 
-    void saveWritesEveryKeyInOrder() {
+    void saveWritesEveryKeyInOrder()
+    {
         Settings s;
         s.Quake3Path = "/q3/";
         s.Grid = true;

@@ -8,23 +8,27 @@
 
 namespace TestSupport {
 
-QString fixture(const QString &relative) {
+QString fixture(const QString &relative)
+{
     return QDir(QStringLiteral(FRAGKIT_FIXTURES_DIR)).filePath(relative);
 }
 
-QByteArray readBytes(const QString &path) {
+QByteArray readBytes(const QString &path)
+{
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes) {
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-QByteArray crlf(const QStringList &lines) {
+QByteArray crlf(const QStringList &lines)
+{
     QByteArray out;
     for (const QString &l : lines) {
         Cp1252::appendEncoded(out, l);
@@ -33,7 +37,8 @@ QByteArray crlf(const QStringList &lines) {
     return out;
 }
 
-bool sameBytes(const QByteArray &actual, const QByteArray &expected, QString *difference) {
+bool sameBytes(const QByteArray &actual, const QByteArray &expected, QString *difference)
+{
     if (actual == expected)
         return true;
     const QList<QByteArray> a = actual.split('\n');
