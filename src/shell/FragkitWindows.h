@@ -1,0 +1,35 @@
+#pragma once
+
+#include "shell/AppContext.h"
+
+#include <memory>
+
+class AddModDialog;
+class MainWindow;
+class RunFileDialog;
+class SettingsDialog;
+
+// Every window of the program, created once in the start-up order and kept,
+// hidden, for the whole run.
+class FragkitWindows
+{
+public:
+    explicit FragkitWindows(AppContext &context);
+    ~FragkitWindows();
+
+    // Runs each window's load. False when the program cannot go on (a damaged
+    // tree file); the message was shown.
+    bool load();
+    void setCaptions();
+
+    SettingsDialog &settings() { return *m_settings; }
+    MainWindow &main() { return *m_main; }
+    AddModDialog &addMod() { return *m_addMod; }
+    RunFileDialog &runFile() { return *m_runFile; }
+
+private:
+    std::unique_ptr<SettingsDialog> m_settings;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<AddModDialog> m_addMod;
+    std::unique_ptr<RunFileDialog> m_runFile;
+};

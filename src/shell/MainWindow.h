@@ -1,0 +1,145 @@
+#pragma once
+
+#include "document/ConfigDocument.h"
+#include "document/ModTreeModel.h"
+#include "launch/WriteServerConfig.h"
+#include "shell/AppContext.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QSet>
+
+#include <array>
+#include <memory>
+
+class AddModDialog;
+class GameLauncher;
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolBar;
+class QTreeView;
+class RunFileDialog;
+class SettingsDialog;
+
+// Frm_Fragkit: the MOD tree, the tabs with the lists of the current document,
+// the help box, the menus and the toolbar.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    enum class CommandState
+    {
+        Initial,
+        ModNode,
+        Document,
+        LoadFailure
+    };
+
+    MainWindow(AppContext &context, SettingsDialog &settings, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    void setDialogs(AddModDialog *addMod, RunFileDialog *runFile);
+
+    // The load at start-up: the tree file, the window state, the first tab, the
+    // clipboard. False when the tree file is damaged: the message was shown and
+    // the program must end.
+    bool load();
+    // Shows the window in the state it was closed in.
+    void showInStoredState();
+
+    ConfigDocument &document() { return m_document; }
+    ModTreeModel &treeModel() { return m_tree; }
+    int selectedNode() const { return m_selected; }
+    bool bots_list_focused() const { return m_botsListFocused; }
+
+    // Makes the node current: settles unsaved changes, then loads a document or hides the tabs.
+    void SelectTreeNode(int number);
+    // The save question (or the automatic save) for unsaved changes; clears document_changed.
+    void settleUnsavedChanges();
+    // Asks for the game folder when it holds no game; ends the program on a refusal.
+    void checkGameFolder();
+
+    // What the generator needs of the current document and the settings.
+    ServerConfigInput serverConfigInput(bool withCommandLineBlock) const;
+    QStringList tickedCfgFiles() const;
+    void showMapsTab();
+    void setGridLines(bool on);
+    // Ends the program without the save question and without writing any file.
+    void endProgramNow();
+
+Q_SIGNALS:
+    // The program is to end: after the shutdown's writes, or at once.
+    void endRequested();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLists();
+    void buildMenus();
+    void buildToolbar();
+    QAction *addCommand(QMenu *menu, const QString &objectName, const QString &caption, bool wired = true);
+    void applyCommandState(CommandState state);
+    void setCommandEnabled(QAction *action, bool enabled);
+    void setDocumentShown(bool shown);
+    void setCurrent(const QString &modDir, const QString &fileName);
+    void modCheck(const ModTreeNode &mod);
+    bool saveCurrentDocument();
+    QString dataFilePath(const QString &tag) const;
+    int selectedModNode();
+    void showNewDocumentResult(const struct NewDocumentResult &result);
+    void popupFileMenu();
+    void onListClicked(QTreeView *list);
+
+    void openConfigFile();
+    void addConfigFile();
+    void saveDocument();
+    void saveDocumentAs();
+    void addMod();
+    void editName();
+    void deleteNode();
+    void onToolbarKey(const QString &key);
+
+    AppContext &m_context;
+    SettingsDialog &m_settings;
+    AddModDialog *m_addMod = nullptr;
+    RunFileDialog *m_runFile = nullptr;
+    std::unique_ptr<GameLauncher> m_launcher;
+
+    ConfigDocument m_document;
+    ModTreeModel m_tree;
+    int m_selected = 0;
+    Qt::MouseButton m_lastTreeButton = Qt::NoButton;
+    bool m_botsListFocused = false;
+    bool m_endingNow = false;
+    bool m_checkingFolder = false;
+    QString m_writtenWindowState;
+
+    QLabel *m_picture = nullptr;
+    QTreeView *m_treeView = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QPlainTextEdit *m_help = nullptr;
+    QLabel *m_colorName = nullptr;
+    QListWidget *m_cfg = nullptr;
+    std::array<QTreeView *, kSectionCount> m_lists{};
+    std::array<QLabel *, 4> m_panels{};
+    QToolBar *m_toolbar = nullptr;
+
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_editMenu = nullptr;
+    QMenu *m_botsMenu = nullptr;
+    QMenu *m_mapsMenu = nullptr;
+    QMenu *m_cfgMenu = nullptr;
+    QAction *m_fileLastSeparator = nullptr;
+    QMap<QString, QAction *> m_actions;     // by objectName
+    QMap<QString, QAction *> m_toolButtons; // by key
+    QSet<QAction *> m_unwired;              // shown, but their commands come later
+};

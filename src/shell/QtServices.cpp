@@ -1,0 +1,152 @@
+#include "shell/Services.h"
+
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+const QString kProgramName = QStringLiteral("Fragkit");
+
+QMessageBox::Icon boxIcon(Prompter::Icon icon)
+{
+    switch (icon) {
+    case Prompter::Icon::Critical:
+        return QMessageBox::Critical;
+    case Prompter::Icon::Question:
+        return QMessageBox::Question;
+    case Prompter::Icon::Information:
+        break;
+    }
+    return QMessageBox::Information;
+}
+
+int ask(QWidget *parent, const QString &text, Prompter::Icon icon, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(boxIcon(icon), kProgramName, text, buttons, parent);
+    return box.exec();
+}
+
+class QtPrompter : public Prompter
+{
+public:
+    void information(QWidget *parent, const QString &text) override
+    {
+        ask(parent, text, Icon::Information, QMessageBox::Ok);
+    }
+    void critical(QWidget *parent, const QString &text) override
+    {
+        ask(parent, text, Icon::Critical, QMessageBox::Ok);
+    }
+    bool questionYesNo(QWidget *parent, const QString &text, Icon icon) override
+    {
+        return ask(parent, text, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+    bool questionOkCancel(QWidget *parent, const QString &text, Icon icon) override
+    {
+        return ask(parent, text, icon, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    }
+};
+
+class QtFileDialogs : public FileDialogs
+{
+public:
+    std::optional<QString> openFile(QWidget *parent, const QString &startFolder, const QString &fileName,
+                                    const QString &filter) override
+    {
+        const QString start = fileName.contains(u'*') ? startFolder : QDir(startFolder).filePath(fileName);
+        const QString chosen = QFileDialog::getOpenFileName(parent, QString(), start, filter);
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen;
+    }
+    std::optional<QString> saveFile(QWidget *parent, const QString &startFolder, const QString &fileName,
+                                    const QString &filter) override
+    {
+        const QString chosen =
+            QFileDialog::getSaveFileName(parent, QString(), QDir(startFolder).filePath(fileName), filter);
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen;
+    }
+};
+
+class QtProcesses : public Processes
+{
+public:
+    bool startDetached(const QString &program, const QStringList &arguments,
+                       const QString &workingFolder) override
+    {
+        return QProcess::startDetached(program, arguments, workingFolder);
+    }
+};
+
+class QtDesktop : public Desktop
+{
+public:
+    bool openUrl(const QString &address) override { return QDesktopServices::openUrl(QUrl(address)); }
+    bool openTextFile(const QString &path) override
+    {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    }
+};
+
+// The keyring answers asynchronously; each call waits for its job.
+class KeychainCredentials : public CredentialStore
+{
+public:
+    std::optional<QString> read(const QString &key) override
+    {
+        QKeychain::ReadPasswordJob job(kProgramName);
+        job.setAutoDelete(false);
+        job.setKey(key);
+        run(job);
+        if (job.error() != QKeychain::NoError)
+            return std::nullopt;
+        return job.textData();
+    }
+    bool write(const QString &key, const QString &secret) override
+    {
+        QKeychain::WritePasswordJob job(kProgramName);
+        job.setAutoDelete(false);
+        job.setKey(key);
+        job.setTextData(secret);
+        run(job);
+        return job.error() == QKeychain::NoError;
+    }
+    bool remove(const QString &key) override
+    {
+        QKeychain::DeletePasswordJob job(kProgramName);
+        job.setAutoDelete(false);
+        job.setKey(key);
+        run(job);
+        return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
+    }
+
+private:
+    static void run(QKeychain::Job &job)
+    {
+        QEventLoop loop;
+        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+        job.start();
+        loop.exec();
+    }
+};
+
+} // namespace
+
+Services Services::real()
+{
+    Services s;
+    s.prompter = std::make_unique<QtPrompter>();
+    s.fileDialogs = std::make_unique<QtFileDialogs>();
+    s.processes = std::make_unique<QtProcesses>();
+    s.desktop = std::make_unique<QtDesktop>();
+    s.credentials = std::make_unique<KeychainCredentials>();
+    return s;
+}

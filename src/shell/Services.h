@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// Message boxes. Every text is the program's own; the icon is part of the message.
+class Prompter
+{
+public:
+    enum class Icon
+    {
+        Information,
+        Critical,
+        Question
+    };
+    virtual ~Prompter() = default;
+    virtual void information(QWidget *parent, const QString &text) = 0;
+    virtual void critical(QWidget *parent, const QString &text) = 0;
+    // True for Yes.
+    virtual bool questionYesNo(QWidget *parent, const QString &text, Icon icon = Icon::Information) = 0;
+    // True for OK.
+    virtual bool questionOkCancel(QWidget *parent, const QString &text, Icon icon = Icon::Information) = 0;
+};
+
+// File choosers. The filter is in Qt's form ("frk (*.frk)"); nothing means Cancel.
+class FileDialogs
+{
+public:
+    virtual ~FileDialogs() = default;
+    virtual std::optional<QString> openFile(QWidget *parent, const QString &startFolder,
+                                            const QString &fileName, const QString &filter) = 0;
+    virtual std::optional<QString> saveFile(QWidget *parent, const QString &startFolder,
+                                            const QString &fileName, const QString &filter) = 0;
+};
+
+// Programs started and left to run; no shell is ever involved.
+class Processes
+{
+public:
+    virtual ~Processes() = default;
+    virtual bool startDetached(const QString &program, const QStringList &arguments,
+                               const QString &workingFolder) = 0;
+};
+
+// The desktop's handlers for addresses and text files.
+class Desktop
+{
+public:
+    virtual ~Desktop() = default;
+    virtual bool openUrl(const QString &address) = 0;
+    virtual bool openTextFile(const QString &path) = 0;
+};
+
+// The platform's store of secrets.
+class CredentialStore
+{
+public:
+    virtual ~CredentialStore() = default;
+    virtual std::optional<QString> read(const QString &key) = 0;
+    virtual bool write(const QString &key, const QString &secret) = 0;
+    virtual bool remove(const QString &key) = 0;
+};
+
+// Everything the windows reach outside the program through, handed to each window.
+struct Services
+{
+    std::unique_ptr<Prompter> prompter;
+    std::unique_ptr<FileDialogs> fileDialogs;
+    std::unique_ptr<Processes> processes;
+    std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<CredentialStore> credentials;
+
+    // The real ones: Qt's message boxes, file dialogs, processes, desktop services and the keyring.
+    static Services real();
+};

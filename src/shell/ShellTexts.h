@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+// The texts of start-up, the main window and the settings dialog.
+namespace ShellTexts {
+
+inline const QString kAlreadyLoaded = QStringLiteral("The program is already loaded in the memory");
+inline const QString kNoGameFolderQuestion = QStringLiteral("The Quake3 directory is not found") + u'\n' +
+                                             QStringLiteral("Do you want add this directory ?");
+inline const QString kNoGameFolderEnd =
+    QStringLiteral("Fragkit wil not work because there is no Quake3 directory found");
+inline const QString kSaveChanges = QStringLiteral("Save changes ?");
+inline const QString kInternetChanged =
+    QStringLiteral("Your internet settings are change, You must restart fragkit");
+inline const QString kCannotRemove = QStringLiteral("This item wil not remove");
+inline const QString kGiveModName = QStringLiteral("Give a Q3Mod name");
+inline const QString kSelectMod = QStringLiteral("Select a Q3Mod");
+inline const QString kWebsiteTooltip = QStringLiteral("Goto the Fragkit website");
+inline const QString kNodeNameRefused = QStringLiteral(
+    "A name cannot hold the character \u00A4, a line break or a character outside Windows-1252");
+inline const QString kChooseModFirst = QStringLiteral("Choose a MOD in the tree first");
+
+inline QString removeQuestion(const QString &text)
+{
+    return QStringLiteral("Are you sure to remove this item [") + text + QStringLiteral("] from Fragkit");
+}
+
+inline QString modNotFound(const QString &text, const QString &directory)
+{
+    return QStringLiteral("The MOD [") + text + QStringLiteral("] is not found in the [") + directory +
+           QStringLiteral("] directory") + QStringLiteral("\n\n") +
+           QStringLiteral("1. Make a directory named [") + directory +
+           QStringLiteral("] on the Quake3 directory") + u'\n' + QStringLiteral("2. Copy the MOD [") + text +
+           QStringLiteral("] to this directory");
+}
+
+// Addresses of the help menu; the home page is the build's own.
+inline const QString kGameWebsite = QStringLiteral("https://www.idsoftware.com/");
+inline const QString kNewsSiteName = QStringLiteral("Quake3World");
+inline const QString kNewsWebsite = QStringLiteral("https://www.quake3world.com/");
+
+} // namespace ShellTexts

@@ -1,0 +1,420 @@
+#include "document/AddModDialog.h"
+#include "document/DocumentTexts.h"
+#include "launch/RunFileDialog.h"
+#include "shell/MainWindow.h"
+#include "shell/ShellTexts.h"
+#include "support/GuiFixture.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+using namespace TestSupport;
+using Kind = ScriptedPrompter::Kind;
+
+namespace {
+
+QAction *action(MainWindow &w, const char *name)
+{
+    auto *a = w.findChild<QAction *>(QString::fromLatin1(name));
+    if (!a)
+        qFatal("no action %s", name);
+    return a;
+}
+
+void click(QWidget *dialog, const char *button)
+{
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+}
+
+// Clicks a node of the tree as the user would.
+void clickNode(MainWindow &w, int number)
+{
+    auto *tree = w.findChild<QTreeView *>(QStringLiteral("fs_game"));
+    const QModelIndex index = w.treeModel().indexOf(number);
+    tree->scrollTo(index);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+    QTRY_COMPARE(w.selectedNode(), number);
+}
+
+QStringList childTexts(MainWindow &w, int parent)
+{
+    QStringList texts;
+    for (int child : w.treeModel().tree().children(parent))
+        texts.append(w.treeModel().node(child).text);
+    return texts;
+}
+
+} // namespace
+
+class TstMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GuiFixture> m_fx;
+    MainWindow &main() { return m_fx->windows().main(); }
+    ScriptedPrompter &prompter() { return *m_fx->fakes.prompter; }
+
+    // A new document under "Tournament", chosen in the tree.
+    int newDocument()
+    {
+        clickNode(main(), 1);
+        action(main(), "MnuFile_AddConfigFile")->trigger();
+        const int number = main().treeModel().tree().count();
+        clickNode(main(), number);
+        return number;
+    }
+
+    void start(const QByteArray &settings = {})
+    {
+        m_fx = std::make_unique<GuiFixture>(settings);
+        QVERIFY(m_fx->start());
+        main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { start(); }
+    void cleanup()
+    {
+        QVERIFY2(prompter().allAnswered(), "a message the test expected was not shown");
+        m_fx.reset();
+    }
+
+    void startsWithTheDefaultTreeAndNoDocument()
+    {
+        QCOMPARE(main().treeModel().tree().count(), 4);
+        QCOMPARE(readBytes(m_fx->path("Menu.dat")).count("\r\n"), 4);
+        QVERIFY(main().findChild<QTabWidget *>("TabMain")->isHidden());
+        QCOMPARE(main().findChild<QTabWidget *>("TabMain")->count(), 10);
+        QVERIFY(!action(main(), "MnuFile_Save")->isEnabled());
+        QVERIFY(!action(main(), "MnuOption_Showconfigfile")->isEnabled());
+        QVERIFY(!action(main(), "MnuEdit_New")->isEnabled());
+        QVERIFY(action(main(), "MnuFile_OpenConfigFile")->isEnabled());
+        QVERIFY(action(main(), "MnuRun_StartQuakeIIIArena")->isEnabled());
+        // Commands of later work are shown but cannot be clicked.
+        QVERIFY(!action(main(), "MnuOption_Scanformaps")->isEnabled());
+        QVERIFY(!action(main(), "MnuHelp_About")->isEnabled());
+    }
+
+    void newDocumentIsCreatedAndLoaded()
+    {
+        const int number = newDocument();
+        QCOMPARE(childTexts(main(), 1), QStringList{">>> New <<<"});
+        const QString file = main().treeModel().node(number).tag;
+        QCOMPARE(readBytes(m_fx->path("Data/" + file)), readBytes(m_fx->path("configs/Default.frk")));
+        QVERIFY(main().findChild<QTabWidget *>("TabMain")->isVisible());
+        QCOMPARE(main().windowTitle(), QStringLiteral("Fragkit - [>>> New <<<]"));
+        QCOMPARE(main().findChild<QLabel *>("Panel2")->text(), QStringLiteral("baseq3"));
+        QCOMPARE(main().findChild<QLabel *>("Panel4")->text(), file);
+        QVERIFY(main().document().section(SectionId::Maps)->count() > 0);
+        QVERIFY(action(main(), "MnuFile_Save")->isEnabled());
+        QVERIFY(!action(main(), "MnuFile_AddConfigFile")->isEnabled());
+        // Back on a MOD node the tabs go away.
+        clickNode(main(), 2);
+        QVERIFY(main().findChild<QTabWidget *>("TabMain")->isHidden());
+        QCOMPARE(main().windowTitle(), QStringLiteral("Fragkit"));
+        QCOMPARE(main().findChild<QLabel *>("Panel4")->text(), QString());
+    }
+
+    void saveQuestionOnSwitching_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes saves") << true;
+        QTest::newRow("No drops the change") << false;
+    }
+    void saveQuestionOnSwitching()
+    {
+        QFETCH(bool, yes);
+        const int number = newDocument();
+        const QString file = m_fx->path("Data/" + main().treeModel().node(number).tag);
+        main()
+            .document()
+            .section(SectionId::Server)
+            ->insertAt(1, CvarRow{"set", "g_marker", "1", "Marker", "", ""});
+        prompter().expect(Kind::YesNo, ShellTexts::kSaveChanges, yes);
+        clickNode(main(), 2);
+        QVERIFY(!main().document().document_changed());
+        QCOMPARE(readBytes(file).contains("g_marker"), yes);
+    }
+
+    void autosaveAsksNothing()
+    {
+        start("Save=1\r\n");
+        const int number = newDocument();
+        main().document().section(SectionId::Game)->removeAt(1);
+        clickNode(main(), 3);
+        QVERIFY(readBytes(m_fx->path("Data/" + main().treeModel().node(number).tag)) !=
+                readBytes(m_fx->path("configs/Default.frk")));
+    }
+
+    void modCheck_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("message on") << QByteArray() << true;
+        QTest::newRow("message off") << QByteArray("Message=0\r\n") << false;
+    }
+    void modCheck()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, message);
+        start(settings);
+        const int mod = main().treeModel().addMod("Rocket Arena", "arena");
+        const int cpma = main().treeModel().addMod("CPMA", "CPMA"); // capital letters are never found
+        if (message)
+            prompter().expect(Kind::Information, ShellTexts::modNotFound("Rocket Arena", "arena"));
+        clickNode(main(), mod);
+        if (message)
+            prompter().expect(Kind::Information, ShellTexts::modNotFound("CPMA", "CPMA"));
+        clickNode(main(), cpma);
+        clickNode(main(), 1); // baseq3 is there
+    }
+
+    void saveAsThenOpenMakesACopy()
+    {
+        const int number = newDocument();
+        const QString exported = m_fx->path("exported.frk");
+        m_fx->fakes.fileDialogs->answer(exported);
+        action(main(), "MnuFile_SaveConfigFileAs")->trigger();
+        QCOMPARE(m_fx->fakes.fileDialogs->asked.last().fileName, QStringLiteral(">>> New <<<.frk"));
+        QCOMPARE(readBytes(exported), readBytes(m_fx->path("Data/" + main().treeModel().node(number).tag)));
+
+        clickNode(main(), 2);
+        m_fx->fakes.fileDialogs->answer(exported);
+        action(main(), "MnuFile_OpenConfigFile")->trigger();
+        QCOMPARE(m_fx->fakes.fileDialogs->asked.last().startFolder, m_fx->path("configs/"));
+        QCOMPARE(childTexts(main(), 2), QStringList{"exported.frk"});
+        // Cancel does nothing.
+        m_fx->fakes.fileDialogs->answer(std::nullopt);
+        action(main(), "MnuFile_OpenConfigFile")->trigger();
+        QCOMPARE(childTexts(main(), 2).size(), 1);
+    }
+
+    void importOfAVersion4FileTellsAboutTheCommandLine()
+    {
+        clickNode(main(), 1);
+        m_fx->fakes.fileDialogs->answer(fixture("document/version4.frk"));
+        prompter().expect(Kind::Information, DocumentTexts::kVersion4Notice);
+        action(main(), "MnuFile_OpenConfigFile")->trigger();
+        m_fx->fakes.fileDialogs->answer(fixture("document/version5.frk"));
+        prompter().expect(Kind::Information, "Converted from version 5");
+        action(main(), "MnuFile_OpenConfigFile")->trigger();
+        QCOMPARE(childTexts(main(), 1), (QStringList{"version4.frk", "version5.frk"}));
+    }
+
+    void launch_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("minimise") << QByteArray() << true;
+        QTest::newRow("exit") << QByteArray("Option1=False\r\nOption2=True\r\n") << false;
+    }
+    void launch()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, minimised);
+        start(settings);
+        newDocument();
+        main()
+            .document()
+            .section(SectionId::Server)
+            ->insertAt(1, CvarRow{"set", "g_marker", "1", "", "", ""});
+        QSignalSpy ended(&main(), &MainWindow::endRequested);
+        prompter().expect(Kind::YesNo, ShellTexts::kSaveChanges, false);
+        QStringList offered;
+        whenModal([&](QWidget *dialog) {
+            auto *list = dialog->findChild<QComboBox *>("CmbRun");
+            for (int i = 0; i < list->count(); ++i)
+                offered.append(list->itemText(i));
+            QCOMPARE(list->currentText(), QStringLiteral("Quake3.exe"));
+            click(dialog, "Cmd_Go");
+        });
+        action(main(), "MnuRun_StartQuakeIIIArena")->trigger();
+
+        QCOMPARE(offered, QStringList{"Quake3.exe"});
+        QCOMPARE(m_fx->fakes.processes->started.size(), 1);
+        const auto &run = m_fx->fakes.processes->started.first();
+        QCOMPARE(run.program, m_fx->gameFolder() + "Quake3.exe");
+        QCOMPARE(run.workingFolder, m_fx->gameFolder());
+        QCOMPARE(run.arguments.mid(0, 6), (QStringList{"+set", "fs_game", "+set", "dedicated", "1", "+set"}));
+        QCOMPARE(run.arguments.mid(run.arguments.size() - 2), (QStringList{"+exec", "Fragkit.cfg"}));
+        const QByteArray copied = readBytes(m_fx->gameFolder() + "baseq3/Fragkit.cfg");
+        QCOMPARE(copied, readBytes(m_fx->path("Fragkit.cfg")));
+        QVERIFY(!copied.contains("[COMMANDLINE]"));
+        QVERIFY(copied.contains("g_marker")); // the unsaved row reaches the game all the same
+        QVERIFY(!QFile::exists(m_fx->gameFolder() + "pb/pbsv.cfg"));
+        if (minimised) {
+            QTRY_VERIFY(main().isMinimized());
+            QCOMPARE(ended.count(), 0);
+        } else {
+            QCOMPARE(ended.count(), 1);
+            QVERIFY(readBytes(m_fx->path("Menu.dat")).contains(">>> New <<<"));
+        }
+    }
+
+    void launchCancelledInThePicker()
+    {
+        newDocument();
+        whenModal([](QWidget *dialog) { click(dialog, "Cmd_Cancel"); });
+        action(main(), "MnuRun_StartQuakeIIIArena")->trigger();
+        QVERIFY(m_fx->fakes.processes->started.isEmpty());
+        QVERIFY(!QFile::exists(m_fx->gameFolder() + "baseq3/Fragkit.cfg"));
+        QVERIFY(QFile::exists(m_fx->path("Fragkit.cfg")));
+        QVERIFY(!main().isMinimized());
+    }
+
+    void launchWithoutMapsShowsTheMapsTab()
+    {
+        newDocument();
+        SectionModel *maps = main().document().section(SectionId::Maps);
+        while (maps->count() > 0)
+            maps->removeAt(1);
+        main().document().setDocumentChanged(false);
+        prompter().expect(Kind::Information, "Please add maps first");
+        action(main(), "MnuRun_StartQuakeIIIArena")->trigger();
+        QCOMPARE(main().findChild<QTabWidget *>("TabMain")->currentIndex(), 6);
+        QVERIFY(m_fx->fakes.processes->started.isEmpty());
+    }
+
+    void showConfigFileOpensTheViewedCopy()
+    {
+        newDocument();
+        action(main(), "MnuOption_Showconfigfile")->trigger();
+        QCOMPARE(m_fx->fakes.desktop->textFiles, QStringList{m_fx->path("Fragkit.cfg")});
+        QVERIFY(readBytes(m_fx->path("Fragkit.cfg")).contains("//---[COMMANDLINE]"));
+    }
+
+    void deleteNodes()
+    {
+        clickNode(main(), 2);
+        prompter().expect(Kind::YesNo, ShellTexts::removeQuestion("Free For All Deathmatch"), true);
+        prompter().expect(Kind::Information, ShellTexts::kCannotRemove);
+        action(main(), "Toolbar1_DeleteFile")->trigger();
+        QCOMPARE(main().treeModel().tree().count(), 4);
+
+        const int number = newDocument();
+        const QString file = m_fx->path("Data/" + main().treeModel().node(number).tag);
+        prompter().expect(Kind::YesNo, ShellTexts::removeQuestion(">>> New <<<"), false);
+        action(main(), "MnuFile_Delete")->trigger();
+        QVERIFY(QFile::exists(file));
+        prompter().expect(Kind::YesNo, ShellTexts::removeQuestion(">>> New <<<"), true);
+        action(main(), "MnuFile_Delete")->trigger();
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(main().treeModel().tree().count(), 4);
+        QCOMPARE(main().selectedNode(), 1);
+        QVERIFY(main().findChild<QTabWidget *>("TabMain")->isHidden());
+        QCOMPARE(main().document().totalRows(), 0);
+    }
+
+    void deletingAModKeepsItsFiles()
+    {
+        const int mod = main().treeModel().addMod("OSP", "osp");
+        clickNode(main(), mod);
+        action(main(), "MnuFile_AddConfigFile")->trigger();
+        const QString file = main().treeModel().node(mod + 1).tag;
+        clickNode(main(), mod);
+        prompter().expect(Kind::YesNo, ShellTexts::removeQuestion("OSP"), true);
+        action(main(), "MnuFile_Delete")->trigger();
+        QCOMPARE(main().treeModel().tree().count(), 4);
+        QVERIFY(QFile::exists(m_fx->path("Data/" + file)));
+    }
+
+    void addModOffersTheGameDirectories()
+    {
+        QStringList offered;
+        whenModal([&](QWidget *dialog) {
+            auto *dirs = dialog->findChild<QComboBox *>("CmbModDir");
+            for (int i = 0; i < dirs->count(); ++i)
+                offered.append(dirs->itemText(i));
+            prompter().expect(Kind::Information, ShellTexts::kGiveModName);
+            click(dialog, "CmdOk");
+            dialog->findChild<QLineEdit *>("TxtModName")->setText("Challenge ProMode");
+            prompter().expect(Kind::Information, ShellTexts::kSelectMod);
+            click(dialog, "CmdOk");
+            dirs->setCurrentIndex(int(dirs->findText("cpma")));
+            click(dialog, "CmdOk");
+        });
+        action(main(), "MnuFile_AddMOD")->trigger();
+        QCOMPARE(offered, (QStringList{"baseq3", "cpma", "osp"}));
+        const int number = main().treeModel().tree().count();
+        QCOMPARE(main().treeModel().node(number).text, QStringLiteral("Challenge ProMode"));
+        QCOMPARE(main().treeModel().node(number).tag, QStringLiteral("cpma"));
+    }
+
+    void editNameRefusesWhatTheTreeFileCannotHold()
+    {
+        const int mod = main().treeModel().addMod("OSP", "osp");
+        const QModelIndex index = main().treeModel().indexOf(mod);
+        prompter().expect(Kind::Information, ShellTexts::kNodeNameRefused);
+        QVERIFY(!main().treeModel().setData(index, QStringLiteral("a\u00A4b")));
+        QVERIFY(main().treeModel().setData(index, QStringLiteral("OSP league")));
+        QVERIFY(!main().treeModel().setData(main().treeModel().indexOf(1), QStringLiteral("x")));
+        QCOMPARE(main().treeModel().node(1).text, QStringLiteral("Tournament"));
+    }
+
+    void closingSavesAndWritesTheTree()
+    {
+        start("Save=1\r\n");
+        const int number = newDocument();
+        main().document().section(SectionId::Info)->removeAt(1);
+        QSignalSpy ended(&main(), &MainWindow::endRequested);
+        main().close();
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(readBytes(m_fx->path("Menu.dat")).contains(main().treeModel().node(number).tag.toLatin1()));
+        QVERIFY(!readBytes(m_fx->path("Data/" + main().treeModel().node(number).tag)).contains(".Admin"));
+    }
+
+    void windowStateIsStored()
+    {
+        main().showMinimized();
+        QTRY_COMPARE(m_fx->context().store.read("Fragkit", "Window", "", 1), QStringLiteral("1"));
+        main().showMaximized();
+        QTRY_COMPARE(m_fx->context().store.read("Fragkit", "Window", "", 1), QStringLiteral("2"));
+    }
+
+    void damagedTreeFileStopsTheStart()
+    {
+        m_fx = std::make_unique<GuiFixture>();
+        writeBytes(m_fx->path("Menu.dat"), "Tournament\xA4"
+                                           "baseq3\r\n");
+        prompter().expect(Kind::Critical, DocumentTexts::kMenuTooFewFields);
+        QVERIFY(!m_fx->start());
+    }
+
+    void missingGameFolderIsAskedForAndRefusalEnds()
+    {
+        m_fx = std::make_unique<GuiFixture>(QByteArray(), false);
+        QVERIFY(m_fx->start());
+        QFile::remove(m_fx->path("Menu.dat"));
+        QSignalSpy ended(&main(), &MainWindow::endRequested);
+        prompter().expect(Kind::OkCancel, ShellTexts::kNoGameFolderQuestion, false);
+        prompter().expect(Kind::Critical, ShellTexts::kNoGameFolderEnd);
+        main().checkGameFolder();
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(prompter().shown.first().icon, Prompter::Icon::Information);
+        main().close(); // ending at once writes nothing
+        QVERIFY(!QFile::exists(m_fx->path("Menu.dat")));
+    }
+
+    void websiteLinks()
+    {
+        QTest::mouseClick(main().findChild<QLabel *>("ImgFragkit"), Qt::LeftButton);
+        action(main(), "MnuHelp_QuakeIIIArenaWebsite")->trigger();
+        QCOMPARE(m_fx->fakes.desktop->urls.size(), 2);
+        QVERIFY(m_fx->fakes.desktop->urls.first().startsWith("https://"));
+    }
+};
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_MainWindow.moc"

@@ -1,0 +1,135 @@
+#include "support/FakeServices.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+const char *kindName(ScriptedPrompter::Kind kind)
+{
+    switch (kind) {
+    case ScriptedPrompter::Kind::Information:
+        return "information";
+    case ScriptedPrompter::Kind::Critical:
+        return "critical";
+    case ScriptedPrompter::Kind::YesNo:
+        return "Yes/No question";
+    case ScriptedPrompter::Kind::OkCancel:
+        return "OK/Cancel question";
+    }
+    return "?";
+}
+
+} // namespace
+
+void ScriptedPrompter::expect(Kind kind, const QString &text, bool answer)
+{
+    m_expected.push_back({kind, text, answer});
+}
+
+bool ScriptedPrompter::take(Kind kind, const QString &text, Icon icon)
+{
+    shown.append({kind, text, icon});
+    if (m_expected.empty()) {
+        QTest::qFail(qPrintable(QStringLiteral("unexpected %1: %2").arg(QLatin1String(kindName(kind)), text)),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    const Expected e = m_expected.front();
+    m_expected.pop_front();
+    if (e.kind != kind || e.text != text) {
+        QTest::qFail(qPrintable(QStringLiteral("expected %1 \"%2\", got %3 \"%4\"")
+                                    .arg(QLatin1String(kindName(e.kind)), e.text,
+                                         QLatin1String(kindName(kind)), text)),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    return e.answer;
+}
+
+void ScriptedPrompter::information(QWidget *, const QString &text)
+{
+    take(Kind::Information, text, Icon::Information);
+}
+
+void ScriptedPrompter::critical(QWidget *, const QString &text)
+{
+    take(Kind::Critical, text, Icon::Critical);
+}
+
+bool ScriptedPrompter::questionYesNo(QWidget *, const QString &text, Icon icon)
+{
+    return take(Kind::YesNo, text, icon);
+}
+
+bool ScriptedPrompter::questionOkCancel(QWidget *, const QString &text, Icon icon)
+{
+    return take(Kind::OkCancel, text, icon);
+}
+
+std::optional<QString> ScriptedFileDialogs::next(const QString &startFolder, const QString &fileName,
+                                                 const QString &filter)
+{
+    asked.append({startFolder, fileName, filter});
+    if (m_answers.empty()) {
+        QTest::qFail("a file dialog was shown that the test did not answer", __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    auto answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedFileDialogs::openFile(QWidget *, const QString &startFolder,
+                                                     const QString &fileName, const QString &filter)
+{
+    return next(startFolder, fileName, filter);
+}
+
+std::optional<QString> ScriptedFileDialogs::saveFile(QWidget *, const QString &startFolder,
+                                                     const QString &fileName, const QString &filter)
+{
+    return next(startFolder, fileName, filter);
+}
+
+std::pair<Services, FakeServices> FakeServices::make()
+{
+    FakeServices fakes;
+    Services services;
+    auto prompter = std::make_unique<ScriptedPrompter>();
+    auto dialogs = std::make_unique<ScriptedFileDialogs>();
+    auto processes = std::make_unique<RecordingProcesses>();
+    auto desktop = std::make_unique<RecordingDesktop>();
+    auto credentials = std::make_unique<MemoryCredentials>();
+    fakes = {prompter.get(), dialogs.get(), processes.get(), desktop.get(), credentials.get()};
+    services.prompter = std::move(prompter);
+    services.fileDialogs = std::move(dialogs);
+    services.processes = std::move(processes);
+    services.desktop = std::move(desktop);
+    services.credentials = std::move(credentials);
+    return {std::move(services), fakes};
+}
+
+namespace {
+
+void pollModal(const std::function<void(QWidget *)> &fn, int left)
+{
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        fn(modal);
+        return;
+    }
+    if (left == 0) {
+        QTest::qFail("no modal dialog was shown", __FILE__, __LINE__);
+        return;
+    }
+    QTimer::singleShot(10, [fn, left] { pollModal(fn, left - 1); });
+}
+
+} // namespace
+
+void whenModal(std::function<void(QWidget *)> fn)
+{
+    QTimer::singleShot(0, [fn = std::move(fn)] { pollModal(fn, 300); });
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "shell/Services.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+
+// Message boxes answered from a script. A message that was not expected fails
+// the test at once (a real box would wait for a click that never comes).
+class ScriptedPrompter : public Prompter
+{
+public:
+    enum class Kind
+    {
+        Information,
+        Critical,
+        YesNo,
+        OkCancel
+    };
+    struct Shown
+    {
+        Kind kind;
+        QString text;
+        Icon icon;
+    };
+
+    // The next message must be of this kind and text; a question gets the answer.
+    void expect(Kind kind, const QString &text, bool answer = true);
+    bool allAnswered() const { return m_expected.empty(); }
+    QList<Shown> shown;
+
+    void information(QWidget *, const QString &text) override;
+    void critical(QWidget *, const QString &text) override;
+    bool questionYesNo(QWidget *, const QString &text, Icon icon) override;
+    bool questionOkCancel(QWidget *, const QString &text, Icon icon) override;
+
+private:
+    bool take(Kind kind, const QString &text, Icon icon);
+    struct Expected
+    {
+        Kind kind;
+        QString text;
+        bool answer;
+    };
+    std::deque<Expected> m_expected;
+};
+
+// File dialogs answered from a script: a path, or nothing for Cancel.
+class ScriptedFileDialogs : public FileDialogs
+{
+public:
+    struct Asked
+    {
+        QString startFolder;
+        QString fileName;
+        QString filter;
+    };
+    void answer(std::optional<QString> path) { m_answers.push_back(std::move(path)); }
+    QList<Asked> asked;
+
+    std::optional<QString> openFile(QWidget *, const QString &startFolder, const QString &fileName,
+                                    const QString &filter) override;
+    std::optional<QString> saveFile(QWidget *, const QString &startFolder, const QString &fileName,
+                                    const QString &filter) override;
+
+private:
+    std::optional<QString> next(const QString &startFolder, const QString &fileName, const QString &filter);
+    std::deque<std::optional<QString>> m_answers;
+};
+
+class RecordingProcesses : public Processes
+{
+public:
+    struct Started
+    {
+        QString program;
+        QStringList arguments;
+        QString workingFolder;
+    };
+    QList<Started> started;
+    bool startDetached(const QString &program, const QStringList &arguments,
+                       const QString &workingFolder) override
+    {
+        started.append({program, arguments, workingFolder});
+        return true;
+    }
+};
+
+class RecordingDesktop : public Desktop
+{
+public:
+    QStringList urls;
+    QStringList textFiles;
+    bool openUrl(const QString &address) override
+    {
+        urls.append(address);
+        return true;
+    }
+    bool openTextFile(const QString &path) override
+    {
+        textFiles.append(path);
+        return true;
+    }
+};
+
+class MemoryCredentials : public CredentialStore
+{
+public:
+    std::map<QString, QString> secrets;
+    std::optional<QString> read(const QString &key) override
+    {
+        const auto it = secrets.find(key);
+        if (it == secrets.end())
+            return std::nullopt;
+        return it->second;
+    }
+    bool write(const QString &key, const QString &secret) override
+    {
+        secrets[key] = secret;
+        return true;
+    }
+    bool remove(const QString &key) override
+    {
+        secrets.erase(key);
+        return true;
+    }
+};
+
+// The fakes, and the Services that hand them to the windows.
+struct FakeServices
+{
+    ScriptedPrompter *prompter;
+    ScriptedFileDialogs *fileDialogs;
+    RecordingProcesses *processes;
+    RecordingDesktop *desktop;
+    MemoryCredentials *credentials;
+
+    static std::pair<Services, FakeServices> make();
+};
+
+// Runs fn on the next modal dialog as soon as it is shown.
+void whenModal(std::function<void(QWidget *)> fn);

@@ -1,0 +1,40 @@
+#include "support/GuiFixture.h"
+
+#include "shell/ProgramFolder.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+GuiFixture::GuiFixture(const QByteArray &settings, bool withGameFolder)
+{
+    ProgramFolder::seed(m_home.path());
+    if (withGameFolder) {
+        QDir game(m_game.path());
+        for (const char *dir : {"baseq3", "pb", "osp", "Extras", "CPMA"})
+            game.mkpath(QString::fromLatin1(dir));
+        QFile program(game.filePath(QStringLiteral("Quake3.exe")));
+        program.open(QIODevice::WriteOnly);
+        program.write("#!/bin/sh\n");
+        program.close();
+        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+    }
+    TestSupport::writeBytes(path(QStringLiteral("Fragkit.ini")),
+                            "[Fragkit]\r\nQuake3Path=" + gameFolder().toUtf8() + "\r\n" + settings);
+    auto [services, made] = FakeServices::make();
+    fakes = made;
+    m_context = std::make_unique<AppContext>(m_home.path(), std::move(services));
+}
+
+GuiFixture::~GuiFixture() = default;
+
+QString GuiFixture::path(const QString &relative) const
+{
+    return QDir(m_home.path()).filePath(relative);
+}
+
+bool GuiFixture::start()
+{
+    m_windows = std::make_unique<FragkitWindows>(*m_context);
+    return m_windows->load();
+}

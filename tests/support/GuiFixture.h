@@ -1,0 +1,37 @@
+#pragma once
+
+#include "shell/AppContext.h"
+#include "shell/FragkitWindows.h"
+#include "support/FakeServices.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A program folder seeded from the installation files, a game folder with a
+// game program and its baseq3 and pb folders, and the program's windows over
+// them with scripted services.
+class GuiFixture
+{
+public:
+    // settings: extra lines of the [Fragkit] section, after Quake3Path.
+    explicit GuiFixture(const QByteArray &settings = {}, bool withGameFolder = true);
+    ~GuiFixture();
+
+    QString programFolder() const { return m_home.path(); }
+    QString gameFolder() const { return m_game.path() + u'/'; }
+    QString path(const QString &relative) const;
+
+    // Builds the windows and runs their load; false when the load refused.
+    bool start();
+
+    AppContext &context() { return *m_context; }
+    FragkitWindows &windows() { return *m_windows; }
+    FakeServices fakes{};
+
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_game;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<FragkitWindows> m_windows;
+};
