@@ -10,6 +10,7 @@
 #include "launch/RunFileDialog.h"
 #include "shell/SettingsDialog.h"
 #include "shell/ShellTexts.h"
+#include "shell/ToolbarIcons.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,7 +24,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
@@ -396,23 +396,22 @@ void MainWindow::buildToolbar()
     {
         const char *key;
         const char *tooltip;
-        QStyle::StandardPixmap icon;
         bool wired;
     };
     const Button buttons[] = {
-        {"Open", "Open Config File", QStyle::SP_DialogOpenButton, true},
-        {"Add", "Add Config File", QStyle::SP_FileIcon, true},
-        {"Save", "Save Config File", QStyle::SP_DialogSaveButton, true},
-        {"Delete File", "Delete Config File", QStyle::SP_TrashIcon, true},
-        {nullptr, nullptr, QStyle::SP_CustomBase, true},
-        {"New", "New Cvar", QStyle::SP_FileDialogNewFolder, false},
-        {"Edit", "Edit Cvar", QStyle::SP_FileDialogDetailedView, false},
-        {"Delete", "Delete Cvar", QStyle::SP_DialogDiscardButton, false},
-        {nullptr, nullptr, QStyle::SP_CustomBase, true},
-        {"Up", "Cvar Up", QStyle::SP_ArrowUp, false},
-        {"Down", "Cvar Down", QStyle::SP_ArrowDown, false},
-        {nullptr, nullptr, QStyle::SP_CustomBase, true},
-        {"Start Q3", "Start Quake III Arena", QStyle::SP_MediaPlay, true},
+        {"Open", "Open Config File", true},
+        {"Add", "Add Config File", true},
+        {"Save", "Save Config File", true},
+        {"Delete File", "Delete Config File", true},
+        {nullptr, nullptr, true},
+        {"New", "New Cvar", false},
+        {"Edit", "Edit Cvar", false},
+        {"Delete", "Delete Cvar", false},
+        {nullptr, nullptr, true},
+        {"Up", "Cvar Up", false},
+        {"Down", "Cvar Down", false},
+        {nullptr, nullptr, true},
+        {"Start Q3", "Start Quake III Arena", true},
     };
     for (const Button &b : buttons) {
         if (!b.key) {
@@ -420,7 +419,7 @@ void MainWindow::buildToolbar()
             continue;
         }
         const QString key = QString::fromLatin1(b.key);
-        QAction *action = m_toolbar->addAction(style()->standardIcon(b.icon), key);
+        QAction *action = m_toolbar->addAction(toolbarIcon(key), key);
         action->setToolTip(QString::fromLatin1(b.tooltip));
         action->setData(key);
         action->setObjectName(u"Toolbar1_"_s + QString(key).remove(u' '));

@@ -7,15 +7,20 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace TestSupport;
@@ -405,6 +410,54 @@ private Q_SLOTS:
         QCOMPARE(prompter().shown.first().icon, Prompter::Icon::Information);
         main().close(); // ending at once writes nothing
         QVERIFY(!QFile::exists(m_fx->path("Menu.dat")));
+    }
+
+    void rowClickShowsHelpAndTooltip()
+    {
+        newDocument();
+        auto *list = main().findChild<QTreeView *>("Server");
+        SectionModel *server = main().document().section(SectionId::Server);
+        server->insertAt(1, CvarRow{"//", "sv_off", "0", "Switched off", "Off help", ""});
+        main().document().setDocumentChanged(false);
+        auto *tabs = main().findChild<QTabWidget *>("TabMain");
+        tabs->setCurrentIndex(1);
+        auto *help = main().findChild<QPlainTextEdit *>("TxtHelp");
+        auto clickRow = [&](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(server->index(row, 1)).center());
+        };
+        clickRow(1);
+        const auto &second = std::get<CvarRow>(server->rowAt(2));
+        QTRY_COMPARE(help->toPlainText(), second.help());
+        QCOMPARE(list->toolTip(), second.row_tooltip());
+        clickRow(0); // a disabled row: its help, no tooltip
+        QTRY_COMPARE(help->toPlainText(), QStringLiteral("Off help"));
+        QCOMPARE(list->toolTip(), QString());
+        // A click on a tab empties the help box, even with the row still selected.
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        QCOMPARE(help->toPlainText(), QString());
+    }
+
+    void rightClickOnANodePopsUpTheFileMenu()
+    {
+        auto *tree = main().findChild<QTreeView *>(QStringLiteral("fs_game"));
+        QStringList visible;
+        QTimer::singleShot(50, [&] {
+            if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *a : popup->actions()) {
+                    if (a->isVisible() && !a->isSeparator())
+                        visible.append(a->objectName());
+                }
+                popup->close();
+            }
+        });
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {},
+                          tree->visualRect(main().treeModel().indexOf(3)).center());
+        QTRY_COMPARE(main().selectedNode(), 3);
+        QTRY_VERIFY(!visible.isEmpty());
+        QVERIFY(!visible.contains("MnuFile_Exit"));
+        QVERIFY(visible.contains("MnuFile_Delete"));
+        QVERIFY(action(main(), "MnuFile_Exit")->isVisible()); // shown again afterwards
     }
 
     void websiteLinks()

@@ -77,9 +77,11 @@ std::optional<QString> ScriptedFileDialogs::next(const QString &startFolder, con
         QTest::qFail("a file dialog was shown that the test did not answer", __FILE__, __LINE__);
         return std::nullopt;
     }
-    auto answer = m_answers.front();
+    const Answer answer = m_answers.front();
     m_answers.pop_front();
-    return answer;
+    if (answer.cancel)
+        return std::nullopt;
+    return answer.path;
 }
 
 std::optional<QString> ScriptedFileDialogs::openFile(QWidget *, const QString &startFolder,

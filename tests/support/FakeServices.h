@@ -61,7 +61,10 @@ public:
         QString fileName;
         QString filter;
     };
-    void answer(std::optional<QString> path) { m_answers.push_back(std::move(path)); }
+    void answer(std::optional<QString> path)
+    {
+        m_answers.push_back({!path.has_value(), path.value_or(QString())});
+    }
     QList<Asked> asked;
 
     std::optional<QString> openFile(QWidget *, const QString &startFolder, const QString &fileName,
@@ -71,7 +74,12 @@ public:
 
 private:
     std::optional<QString> next(const QString &startFolder, const QString &fileName, const QString &filter);
-    std::deque<std::optional<QString>> m_answers;
+    struct Answer
+    {
+        bool cancel;
+        QString path;
+    };
+    std::deque<Answer> m_answers;
 };
 
 class RecordingProcesses : public Processes
