@@ -412,6 +412,24 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_fx->path("Menu.dat")));
     }
 
+    void documentThatFailsToLoad()
+    {
+        const int number = newDocument();
+        const QString file = m_fx->path("Data/" + main().treeModel().node(number).tag);
+        writeBytes(file, "[Fragkit_6]\r\n0002\xA4set\r\n");
+        clickNode(main(), 1);
+        prompter().expectStartingWith(Kind::Information, DocumentTexts::kCantLoad + "\n\n");
+        clickNode(main(), number);
+        QVERIFY(prompter().shown.last().text.endsWith("\n0002\u00A4set"));
+        QVERIFY(main().findChild<QTabWidget *>("TabMain")->isHidden());
+        QVERIFY(!action(main(), "MnuFile_Save")->isEnabled());
+        QVERIFY(!action(main(), "MnuFile_AddConfigFile")->isEnabled());
+        QVERIFY(action(main(), "MnuOption_Showconfigfile")->isEnabled());
+        QCOMPARE(main().findChild<QLabel *>("Panel4")->text(), QString());
+        clickNode(main(), 2); // another node recovers
+        QVERIFY(action(main(), "MnuFile_AddConfigFile")->isEnabled());
+    }
+
     void rowClickShowsHelpAndTooltip()
     {
         newDocument();

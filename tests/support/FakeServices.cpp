@@ -26,7 +26,12 @@ const char *kindName(ScriptedPrompter::Kind kind)
 
 void ScriptedPrompter::expect(Kind kind, const QString &text, bool answer)
 {
-    m_expected.push_back({kind, text, answer});
+    m_expected.push_back({kind, text, answer, false});
+}
+
+void ScriptedPrompter::expectStartingWith(Kind kind, const QString &start, bool answer)
+{
+    m_expected.push_back({kind, start, answer, true});
 }
 
 bool ScriptedPrompter::take(Kind kind, const QString &text, Icon icon)
@@ -39,7 +44,7 @@ bool ScriptedPrompter::take(Kind kind, const QString &text, Icon icon)
     }
     const Expected e = m_expected.front();
     m_expected.pop_front();
-    if (e.kind != kind || e.text != text) {
+    if (e.kind != kind || (e.prefix ? !text.startsWith(e.text) : e.text != text)) {
         QTest::qFail(qPrintable(QStringLiteral("expected %1 \"%2\", got %3 \"%4\"")
                                     .arg(QLatin1String(kindName(e.kind)), e.text,
                                          QLatin1String(kindName(kind)), text)),

@@ -32,6 +32,8 @@ public:
 
     // The next message must be of this kind and text; a question gets the answer.
     void expect(Kind kind, const QString &text, bool answer = true);
+    // For a text that quotes a path or a system error: its start is enough.
+    void expectStartingWith(Kind kind, const QString &start, bool answer = true);
     bool allAnswered() const { return m_expected.empty(); }
     QList<Shown> shown;
 
@@ -47,6 +49,7 @@ private:
         Kind kind;
         QString text;
         bool answer;
+        bool prefix;
     };
     std::deque<Expected> m_expected;
 };
