@@ -18,16 +18,23 @@ GameLauncher::GameLauncher(MainWindow &window, AppContext &context, SettingsDial
 {
 }
 
+bool GameLauncher::writeConfig(bool withCommandLineBlock, ServerConfigResult &config)
+{
+    config = WriteServerConfig(m_window.serverConfigInput(withCommandLineBlock));
+    if (config.ok)
+        return true;
+    if (config.needs_maps)
+        m_window.showMapsTab();
+    m_context.services.prompter->information(&m_window, config.last_error_message);
+    return false;
+}
+
 void GameLauncher::LaunchGame()
 {
     m_window.settleUnsavedChanges();
-    const ServerConfigResult config = WriteServerConfig(m_window.serverConfigInput(false));
-    if (!config.ok) {
-        if (config.needs_maps)
-            m_window.showMapsTab();
-        m_context.services.prompter->information(&m_window, config.last_error_message);
+    ServerConfigResult config;
+    if (!writeConfig(false, config))
         return;
-    }
     m_picker.exec();
     const QString choice = m_picker.run_file_choice;
     if (choice == QStringLiteral("Cancel"))
@@ -54,12 +61,7 @@ void GameLauncher::LaunchGame()
 
 void GameLauncher::ShowConfigFile()
 {
-    const ServerConfigResult config = WriteServerConfig(m_window.serverConfigInput(true));
-    if (!config.ok) {
-        if (config.needs_maps)
-            m_window.showMapsTab();
-        m_context.services.prompter->information(&m_window, config.last_error_message);
-        return;
-    }
-    m_context.services.desktop->openTextFile(m_context.path(kServerConfigFile));
+    ServerConfigResult config;
+    if (writeConfig(true, config))
+        m_context.services.desktop->openTextFile(m_context.path(kServerConfigFile));
 }

@@ -19,6 +19,9 @@ public:
     void ShowConfigFile();
 
 private:
+    // Runs the generator; on a failure shows its message (and the Maps tab when it has no maps).
+    bool writeConfig(bool withCommandLineBlock, struct ServerConfigResult &config);
+
     MainWindow &m_window;
     AppContext &m_context;
     SettingsDialog &m_settings;

@@ -8,9 +8,9 @@
 #include "launch/GameFolder.h"
 #include "launch/GameLauncher.h"
 #include "launch/RunFileDialog.h"
+#include "shell/Pictures.h"
 #include "shell/SettingsDialog.h"
 #include "shell/ShellTexts.h"
-#include "shell/ToolbarIcons.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -70,25 +70,6 @@ public:
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
-
-QPixmap pictureStrip(int width, int height)
-{
-    QPixmap strip(width, height);
-    QPainter p(&strip);
-    QLinearGradient g(0, 0, 0, height);
-    g.setColorAt(0, QColor(120, 20, 10));
-    g.setColorAt(1, QColor(15, 15, 15));
-    p.fillRect(strip.rect(), g);
-    p.setPen(QColor(240, 190, 60));
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPointSize(16);
-    p.setFont(f);
-    p.translate(width / 2 + 8, height - 12);
-    p.rotate(-90);
-    p.drawText(0, 0, u"Fragkit"_s);
-    return strip;
-}
 
 // A file name cannot hold a separator or NUL, nor be "." or "..".
 bool isUsableFileName(const QString &name)

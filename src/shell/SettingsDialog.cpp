@@ -1,6 +1,7 @@
 #include "shell/SettingsDialog.h"
 
 #include "launch/GameFolder.h"
+#include "shell/Pictures.h"
 #include "shell/ShellTexts.h"
 #include "ui_SettingsDialog.h"
 
@@ -11,25 +12,6 @@
 using namespace ShellTexts;
 
 namespace {
-
-QPixmap pictureStrip(int width, int height)
-{
-    QPixmap strip(width, height);
-    QPainter p(&strip);
-    QLinearGradient g(0, 0, 0, height);
-    g.setColorAt(0, QColor(120, 20, 10));
-    g.setColorAt(1, QColor(20, 20, 20));
-    p.fillRect(strip.rect(), g);
-    p.setPen(QColor(240, 190, 60));
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPointSize(14);
-    p.setFont(f);
-    p.translate(width / 2 + 7, height - 10);
-    p.rotate(-90);
-    p.drawText(0, 0, QStringLiteral("Fragkit"));
-    return strip;
-}
 
 } // namespace
 

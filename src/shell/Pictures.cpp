@@ -1,4 +1,4 @@
-#include "shell/ToolbarIcons.h"
+#include "shell/Pictures.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -112,4 +112,23 @@ QPixmap draw(const QString &key)
 QIcon toolbarIcon(const QString &key)
 {
     return QIcon(draw(key));
+}
+
+QPixmap pictureStrip(int width, int height)
+{
+    QPixmap strip(width, height);
+    QPainter p(&strip);
+    QLinearGradient g(0, 0, 0, height);
+    g.setColorAt(0, QColor(120, 20, 10));
+    g.setColorAt(1, QColor(15, 15, 15));
+    p.fillRect(strip.rect(), g);
+    p.setPen(QColor(240, 190, 60));
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(qMax(10, width / 2));
+    p.setFont(f);
+    p.translate(width / 2 + f.pixelSize() / 3, height - 12);
+    p.rotate(-90);
+    p.drawText(0, 0, u"Fragkit"_s);
+    return strip;
 }
