@@ -161,4 +161,13 @@ bool canEncode(QStringView text)
     return true;
 }
 
+bool isStorableField(QStringView text)
+{
+    for (QChar c : text) {
+        if (c == QChar(0xA4) || c == u'\r' || c == u'\n' || !canEncode(c))
+            return false;
+    }
+    return true;
+}
+
 } // namespace Cp1252

@@ -27,4 +27,8 @@ void encodeAsciiLowerInto(QStringView text, char *dst);
 bool canEncode(QChar c);
 bool canEncode(QStringView text);
 
+// A field of the program's row files: every character encodable, and neither
+// the field separator "¤" nor a line break.
+bool isStorableField(QStringView text);
+
 } // namespace Cp1252

@@ -35,4 +35,8 @@ inline const QString kMenuTooFewFields =
 inline const QString kMenuDamaged =
     QStringLiteral("There are troubles with the file Menu.dat, Delete the file Menu.dat and restart Fragkit");
 
+// A text typed or pasted that no file of the program could hold.
+inline const QString kUnstorableText = QStringLiteral(
+    "A text cannot hold the character \u00A4, a line break or a character outside Windows-1252");
+
 } // namespace DocumentTexts

@@ -58,11 +58,7 @@ int ModTree::addDocument(int parent, const QString &text, const QString &fileNam
 
 bool ModTree::isStorableText(const QString &text)
 {
-    for (QChar c : text) {
-        if (c == QChar(0xA4) || c == u'\r' || c == u'\n' || !Cp1252::canEncode(c))
-            return false;
-    }
-    return true;
+    return Cp1252::isStorableField(text);
 }
 
 bool ModTree::rename(int number, const QString &text)

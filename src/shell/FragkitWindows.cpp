@@ -1,6 +1,8 @@
 #include "shell/FragkitWindows.h"
 
 #include "document/AddModDialog.h"
+#include "editing/CvarEditorDialog.h"
+#include "launch/AddCfgFileDialog.h"
 #include "launch/RunFileDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsDialog.h"
@@ -12,29 +14,40 @@ FragkitWindows::FragkitWindows(AppContext &context)
     m_main = std::make_unique<MainWindow>(context, *m_settings);
     m_settings->setParent(m_main.get(), m_settings->windowFlags());
     auto gameFolder = [this] { return m_settings->settings().Quake3Path; };
+    m_cvarEditor = std::make_unique<CvarEditorDialog>(*context.services.prompter, m_main.get());
     m_addMod = std::make_unique<AddModDialog>(*context.services.prompter, gameFolder, m_main.get());
+    m_addCfg = std::make_unique<AddCfgFileDialog>(
+        *context.services.prompter, [this] { return m_main->modFolder(); }, m_main.get());
     m_runFile = std::make_unique<RunFileDialog>(gameFolder, m_main.get());
-    m_main->setDialogs(m_addMod.get(), m_runFile.get());
+    m_main->setDialogs(m_addMod.get(), m_runFile.get(), m_cvarEditor.get(), m_addCfg.get());
+    m_catalogue = context.path(QStringLiteral("Cvars.dat"));
 }
 
 FragkitWindows::~FragkitWindows()
 {
     // The dialogs are the main window's children: let it not delete them twice.
     m_settings->setParent(nullptr);
+    m_cvarEditor->setParent(nullptr);
     m_addMod->setParent(nullptr);
+    m_addCfg->setParent(nullptr);
     m_runFile->setParent(nullptr);
 }
 
 bool FragkitWindows::load()
 {
     m_settings->load();
-    return m_main->load();
+    if (!m_main->load())
+        return false;
+    m_cvarEditor->loadCatalogue(m_catalogue);
+    return true;
 }
 
 void FragkitWindows::setCaptions()
 {
     m_settings->setWindowTitle(QStringLiteral("Settings"));
     m_main->setWindowTitle(QStringLiteral("Fragkit"));
+    m_cvarEditor->setWindowTitle(QStringLiteral("Add/Edit Cvar"));
     m_addMod->setWindowTitle(QStringLiteral("Add Q3Mod"));
+    m_addCfg->setWindowTitle(QStringLiteral("Add CFG File"));
     m_runFile->setWindowTitle(QStringLiteral("Run File"));
 }

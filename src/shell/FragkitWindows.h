@@ -4,7 +4,9 @@
 
 #include <memory>
 
+class AddCfgFileDialog;
 class AddModDialog;
+class CvarEditorDialog;
 class MainWindow;
 class RunFileDialog;
 class SettingsDialog;
@@ -25,11 +27,16 @@ public:
     SettingsDialog &settings() { return *m_settings; }
     MainWindow &main() { return *m_main; }
     AddModDialog &addMod() { return *m_addMod; }
+    CvarEditorDialog &cvarEditor() { return *m_cvarEditor; }
+    AddCfgFileDialog &addCfg() { return *m_addCfg; }
     RunFileDialog &runFile() { return *m_runFile; }
 
 private:
     std::unique_ptr<SettingsDialog> m_settings;
     std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<CvarEditorDialog> m_cvarEditor;
     std::unique_ptr<AddModDialog> m_addMod;
+    std::unique_ptr<AddCfgFileDialog> m_addCfg;
     std::unique_ptr<RunFileDialog> m_runFile;
+    QString m_catalogue;
 };

@@ -4,7 +4,12 @@
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
 #include "document/Icons.h"
+#include "editing/CvarEditorDialog.h"
+#include "editing/EditingTexts.h"
+#include "editing/ListCommands.h"
+#include "launch/AddCfgFileDialog.h"
 #include "launch/BuildInfo.h"
+#include "launch/CfgFiles.h"
 #include "launch/GameFolder.h"
 #include "launch/GameLauncher.h"
 #include "launch/RunFileDialog.h"
@@ -15,6 +20,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -78,10 +85,6 @@ bool isUsableFileName(const QString &name)
            name != u".."_s;
 }
 
-// Built-in column widths in twips, icon column first.
-const int kCvarWidths[] = {350, 3000, 2500, 0};
-const int kBotMapWidths[] = {350, 1000, 1000, 1000, 1000, 1000};
-
 } // namespace
 
 MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *parent)
@@ -121,7 +124,7 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
             SelectTreeNode(number);
     });
     connect(&m_tree, &ModTreeModel::renameRefused, this,
-            [this] { m_context.services.prompter->information(this, kNodeNameRefused); });
+            [this] { m_context.services.prompter->information(this, DocumentTexts::kUnstorableText); });
     row->addWidget(m_treeView);
 
     auto *holder = new QWidget(central);
@@ -163,11 +166,15 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::setDialogs(AddModDialog *addMod, RunFileDialog *runFile)
+void MainWindow::setDialogs(AddModDialog *addMod, RunFileDialog *runFile, CvarEditorDialog *cvarEditor,
+                            AddCfgFileDialog *addCfg)
 {
     m_addMod = addMod;
     m_runFile = runFile;
+    m_cvarEditor = cvarEditor;
+    m_addCfg = addCfg;
     m_launcher = std::make_unique<GameLauncher>(*this, m_context, m_settings, *m_runFile);
+    m_commands = std::make_unique<ListCommands>(*this, *m_cvarEditor);
 }
 
 void MainWindow::buildLists()
@@ -194,10 +201,12 @@ void MainWindow::buildLists()
         list->setItemDelegate(new GridDelegate(list));
         list->header()->setStretchLastSection(false);
         list->header()->setSectionsMovable(false);
-        const bool cvar = s.kind == RowKind::Cvar;
-        const int columns = cvar ? 4 : 6;
-        for (int c = 0; c < columns; ++c)
-            list->setColumnWidth(c, twips(this, cvar ? kCvarWidths[c] : kBotMapWidths[c]));
+        const SectionId id = s.id;
+        connect(list->header(), &QHeaderView::sectionResized, this,
+                [this, id](int column, int, int pixels) { columnResized(id, column, pixels); });
+        if (s.kind == RowKind::Cvar)
+            connect(list, &QTreeView::doubleClicked, this,
+                    [this] { m_actions.value(u"MnuEdit_Edit"_s)->trigger(); });
         list->viewport()->installEventFilter(this);
         list->installEventFilter(this);
         m_lists[std::size_t(s.id)] = list;
@@ -262,21 +271,24 @@ void MainWindow::buildMenus()
     connect(addCommand(m_fileMenu, u"MnuFile_Exit"_s, u"Exit"_s), &QAction::triggered, this,
             &MainWindow::close);
 
-    // The editing commands come with the editors.
     m_editMenu = bar->addMenu(u"&Edit"_s);
     m_editMenu->setObjectName(u"MnuEdit"_s);
-    addCommand(m_editMenu, u"MnuEdit_New"_s, u"New"_s, false);
-    addCommand(m_editMenu, u"MnuEdit_Edit"_s, u"Edit"_s, false);
+    auto editCommand = [this](const QString &name, const QString &caption, void (ListCommands::*command)()) {
+        connect(addCommand(m_editMenu, name, caption), &QAction::triggered, this,
+                [this, command] { ((*m_commands).*command)(); });
+    };
+    editCommand(u"MnuEdit_New"_s, u"New"_s, &ListCommands::New);
+    editCommand(u"MnuEdit_Edit"_s, u"Edit"_s, &ListCommands::Edit);
     m_editMenu->addSeparator();
-    addCommand(m_editMenu, u"MnuEdit_Copy"_s, u"Copy"_s, false);
-    addCommand(m_editMenu, u"MnuEdit_Paste"_s, u"Paste"_s, false);
+    editCommand(u"MnuEdit_Copy"_s, u"Copy"_s, &ListCommands::CopyRow);
+    editCommand(u"MnuEdit_Paste"_s, u"Paste"_s, &ListCommands::PasteRow);
     m_editMenu->addSeparator();
-    addCommand(m_editMenu, u"MnuEdit_Separator"_s, u"Separator"_s, false);
+    editCommand(u"MnuEdit_Separator"_s, u"Separator"_s, &ListCommands::Separator);
     m_editMenu->addSeparator();
-    addCommand(m_editMenu, u"MnuEdit_Bold"_s, u"Bold"_s, false);
-    addCommand(m_editMenu, u"MnuEdit_Normal"_s, u"Normal"_s, false);
+    editCommand(u"MnuEdit_Bold"_s, u"Bold"_s, &ListCommands::Bold);
+    editCommand(u"MnuEdit_Normal"_s, u"Normal"_s, &ListCommands::Normal);
     m_editMenu->addSeparator();
-    addCommand(m_editMenu, u"MnuEdit_Delete"_s, u"Delete"_s, false);
+    editCommand(u"MnuEdit_Delete"_s, u"Delete"_s, &ListCommands::Delete);
 
     QMenu *option = bar->addMenu(u"&Option"_s);
     option->setObjectName(u"MnuOption"_s);
@@ -294,11 +306,12 @@ void MainWindow::buildMenus()
     QAction *layoutAction = layout->menuAction();
     layoutAction->setObjectName(u"MnuOption_Layout"_s);
     m_actions.insert(layoutAction->objectName(), layoutAction);
-    m_unwired.insert(layoutAction);
-    layoutAction->setEnabled(false);
-    addCommand(layout, u"MnuOption_SetLayout"_s, u"Set Layout"_s, false);
-    addCommand(layout, u"MnuOption_ResetLayout"_s, u"Reset Layout"_s, false);
-    addCommand(layout, u"MnuOption_SaveLayout"_s, u"Save Layout"_s, false);
+    connect(addCommand(layout, u"MnuOption_SetLayout"_s, u"Set Layout"_s), &QAction::triggered, this,
+            &MainWindow::setLayout);
+    connect(addCommand(layout, u"MnuOption_ResetLayout"_s, u"Reset Layout"_s), &QAction::triggered, this,
+            &MainWindow::resetLayout);
+    connect(addCommand(layout, u"MnuOption_SaveLayout"_s, u"Save Layout"_s), &QAction::triggered, this,
+            &MainWindow::saveLayout);
 
     QMenu *database = bar->addMenu(u"&Database"_s);
     database->setObjectName(u"MnuDatabase"_s);
@@ -363,9 +376,14 @@ void MainWindow::buildMenus()
             }
             QString name = entry;
             name.remove(u' ');
-            addCommand(menu, prefix + name, entry, false);
+            // The bot and map commands come with their editors.
+            addCommand(menu, prefix + name, entry, menu == m_cfgMenu);
         }
     }
+    connect(m_actions.value(u"MnuCfg_AddCfgFile"_s), &QAction::triggered, this, &MainWindow::addCfgFile);
+    connect(m_actions.value(u"MnuCfg_EditCfgFile"_s), &QAction::triggered, this, &MainWindow::EditCfgFile);
+    connect(m_actions.value(u"MnuCfg_DeleteCfgFile"_s), &QAction::triggered, this,
+            &MainWindow::DeleteCfgFile);
 }
 
 void MainWindow::buildToolbar()
@@ -385,12 +403,12 @@ void MainWindow::buildToolbar()
         {"Save", "Save Config File", true},
         {"Delete File", "Delete Config File", true},
         {nullptr, nullptr, true},
-        {"New", "New Cvar", false},
-        {"Edit", "Edit Cvar", false},
-        {"Delete", "Delete Cvar", false},
+        {"New", "New Cvar", true},
+        {"Edit", "Edit Cvar", true},
+        {"Delete", "Delete Cvar", true},
         {nullptr, nullptr, true},
-        {"Up", "Cvar Up", false},
-        {"Down", "Cvar Down", false},
+        {"Up", "Cvar Up", true},
+        {"Down", "Cvar Down", true},
         {nullptr, nullptr, true},
         {"Start Q3", "Start Quake III Arena", true},
     };
@@ -420,10 +438,16 @@ void MainWindow::onToolbarKey(const QString &key)
         {u"Add"_s, u"MnuFile_AddConfigFile"_s},
         {u"Save"_s, u"MnuFile_Save"_s},
         {u"Delete File"_s, u"MnuFile_Delete"_s},
+        {u"New"_s, u"MnuEdit_New"_s},
+        {u"Edit"_s, u"MnuEdit_Edit"_s},
+        {u"Delete"_s, u"MnuEdit_Delete"_s},
         {u"Start Q3"_s, u"MnuRun_StartQuakeIIIArena"_s},
     };
-    const auto it = commands.find(key);
-    if (it != commands.end())
+    if (key == u"Up"_s)
+        m_commands->MoveRowUp();
+    else if (key == u"Down"_s)
+        m_commands->MoveRowDown();
+    else if (const auto it = commands.find(key); it != commands.end())
         m_actions.value(*it)->trigger();
 }
 
@@ -484,6 +508,8 @@ bool MainWindow::load()
     }
     m_tree.setTree(*read.tree);
     m_writtenWindowState = m_context.store.read(SettingsStore::kMainSection, kWindowKey, u"0"_s, 1);
+    m_layout.restore(m_context.store);
+    applyColumnLayout();
     m_tabs->setCurrentIndex(0);
     QApplication::clipboard()->clear();
     return true;
@@ -581,6 +607,10 @@ void MainWindow::SelectTreeNode(int number)
         setDocumentShown(true);
         const ModTreeNode mod = m_tree.node(m_tree.tree().modNodeOf(number));
         setCurrent(mod.tag, node.tag);
+        {
+            WaitCursor wait;
+            FillCfgList();
+        }
         setWindowTitle(u"Fragkit - ["_s + node.text + u']');
         modCheck(mod);
     }
@@ -771,6 +801,144 @@ void MainWindow::onListClicked(QTreeView *list)
     const auto &row = std::get<CvarRow>(m_document.section(*id)->rowAt(current.row() + 1));
     m_help->setPlainText(row.help());
     list->setToolTip(row.row_tooltip());
+}
+
+int MainWindow::currentTab() const
+{
+    return m_tabs->currentIndex();
+}
+
+int MainWindow::currentRow(SectionId id) const
+{
+    const QModelIndex current = m_lists[std::size_t(id)]->currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+void MainWindow::setCurrentRow(SectionId id, int position)
+{
+    QTreeView *list = m_lists[std::size_t(id)];
+    list->setCurrentIndex(list->model()->index(position - 1, 1));
+}
+
+void MainWindow::forgetCurrentRow(SectionId id)
+{
+    QTreeView *list = m_lists[std::size_t(id)];
+    list->selectionModel()->clear();
+}
+
+void MainWindow::clearHelpAndTooltip(SectionId id)
+{
+    m_lists[std::size_t(id)]->setToolTip(QString());
+    m_help->clear();
+}
+
+bool MainWindow::handOver(const QString &actionName)
+{
+    QAction *action = m_actions.value(actionName);
+    if (!action || m_unwired.contains(action))
+        return false;
+    action->trigger();
+    return true;
+}
+
+QString MainWindow::modFolder() const
+{
+    return CfgFiles::modFolder(m_settings.settings().Quake3Path, m_document.current_mod_dir);
+}
+
+void MainWindow::FillCfgList()
+{
+    m_cfg->clear();
+    for (const QString &name : CfgFiles::list(modFolder())) {
+        auto *item = new QListWidgetItem(name, m_cfg);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void MainWindow::addCfgFile()
+{
+    if (!m_addCfg || m_addCfg->exec() != QDialog::Accepted)
+        return;
+    const QString name = m_addCfg->fileName();
+    if (!m_cfg->findItems(name, Qt::MatchExactly).isEmpty())
+        return;
+    auto *item = new QListWidgetItem(name, m_cfg);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+}
+
+void MainWindow::EditCfgFile()
+{
+    if (QListWidgetItem *item = m_cfg->currentItem())
+        m_context.services.desktop->openTextFile(QDir(modFolder()).filePath(item->text()));
+}
+
+void MainWindow::DeleteCfgFile()
+{
+    QListWidgetItem *item = m_cfg->currentItem();
+    if (!item)
+        return;
+    if (!m_context.services.prompter->questionYesNo(this, EditingTexts::deleteCfgQuestion(item->text())))
+        return;
+    QFile file(QDir(modFolder()).filePath(item->text()));
+    if (!file.exists()) {
+        m_context.services.prompter->information(this, EditingTexts::kNoFileToDelete);
+        return;
+    }
+    if (!file.remove()) {
+        m_context.services.prompter->critical(
+            this, ErrorInfo::fromFile(file, QDir::toNativeSeparators(file.fileName())).generalErrorText());
+        return;
+    }
+    delete item;
+}
+
+void MainWindow::applyColumnLayout()
+{
+    m_applyingLayout = true;
+    for (const ColumnLayout::Column &c : ColumnLayout::columns())
+        m_lists[std::size_t(c.list)]->setColumnWidth(
+            c.number - 1, qRound(m_layout.width(c.list, c.number) * logicalDpiX() / 1440.0));
+    m_applyingLayout = false;
+}
+
+void MainWindow::columnResized(SectionId id, int column, int pixels)
+{
+    // A width the user dragged is kept in twips; widths set from the layout already are.
+    if (!m_applyingLayout && column < ColumnLayout::columnCount(id))
+        m_layout.setWidth(id, column + 1, pixels * 1440.0 / logicalDpiX());
+}
+
+void MainWindow::setLayout()
+{
+    WaitCursor wait;
+    if (currentTab() != 0) {
+        m_context.services.prompter->information(this, EditingTexts::kOnlyOnCommandLine);
+        return;
+    }
+    if (!m_context.services.prompter->questionYesNo(this, EditingTexts::kMakeColumnsAlike))
+        return;
+    m_layout.makeCvarListsLikeCommandLine();
+    applyColumnLayout();
+}
+
+void MainWindow::saveLayout()
+{
+    WaitCursor wait;
+    ErrorInfo error;
+    if (!m_layout.save(m_context.store, &error))
+        m_context.services.prompter->critical(this, error.generalErrorText());
+}
+
+void MainWindow::resetLayout()
+{
+    {
+        WaitCursor wait;
+        m_layout.reset();
+        applyColumnLayout();
+    }
+    saveLayout();
 }
 
 void MainWindow::checkGameFolder()

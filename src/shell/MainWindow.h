@@ -4,6 +4,7 @@
 #include "document/ModTreeModel.h"
 #include "launch/WriteServerConfig.h"
 #include "shell/AppContext.h"
+#include "shell/ColumnLayout.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -12,8 +13,11 @@
 #include <array>
 #include <memory>
 
+class AddCfgFileDialog;
 class AddModDialog;
+class CvarEditorDialog;
 class GameLauncher;
+class ListCommands;
 class QAction;
 class QLabel;
 class QListWidget;
@@ -43,7 +47,8 @@ public:
     MainWindow(AppContext &context, SettingsDialog &settings, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    void setDialogs(AddModDialog *addMod, RunFileDialog *runFile);
+    void setDialogs(AddModDialog *addMod, RunFileDialog *runFile, CvarEditorDialog *cvarEditor,
+                    AddCfgFileDialog *addCfg);
 
     // The load at start-up: the tree file, the window state, the first tab, the
     // clipboard. False when the tree file is damaged: the message was shown and
@@ -71,6 +76,30 @@ public:
     void setGridLines(bool on);
     // Ends the program without the save question and without writing any file.
     void endProgramNow();
+
+    AppContext &context() { return m_context; }
+    SettingsDialog &settingsDialog() { return m_settings; }
+    int currentTab() const;
+    // The current row of a section's list, from 1; 0 when none is current.
+    int currentRow(SectionId id) const;
+    void setCurrentRow(SectionId id, int position);
+    void forgetCurrentRow(SectionId id);
+    void clearHelpAndTooltip(SectionId id);
+    // Runs another Part's command by its menu entry; false when that command is not there.
+    bool handOver(const QString &actionName);
+
+    // The extra cfg files of the current MOD, all unticked.
+    void FillCfgList();
+    QString modFolder() const;
+    void EditCfgFile();
+    void DeleteCfgFile();
+
+    // Column widths: restored at load; Set, Reset and Save Layout.
+    const ColumnLayout &columnLayout() const { return m_layout; }
+    void applyColumnLayout();
+    void setLayout();
+    void resetLayout();
+    void saveLayout();
 
 Q_SIGNALS:
     // The program is to end: after the shutdown's writes, or at once.
@@ -107,12 +136,19 @@ private:
     void editName();
     void deleteNode();
     void onToolbarKey(const QString &key);
+    void addCfgFile();
+    void columnResized(SectionId id, int column, int pixels);
 
     AppContext &m_context;
     SettingsDialog &m_settings;
     AddModDialog *m_addMod = nullptr;
     RunFileDialog *m_runFile = nullptr;
+    CvarEditorDialog *m_cvarEditor = nullptr;
+    AddCfgFileDialog *m_addCfg = nullptr;
     std::unique_ptr<GameLauncher> m_launcher;
+    std::unique_ptr<ListCommands> m_commands;
+    ColumnLayout m_layout;
+    bool m_applyingLayout = false;
 
     ConfigDocument m_document;
     ModTreeModel m_tree;

@@ -17,8 +17,6 @@ inline const QString kCannotRemove = QStringLiteral("This item wil not remove");
 inline const QString kGiveModName = QStringLiteral("Give a Q3Mod name");
 inline const QString kSelectMod = QStringLiteral("Select a Q3Mod");
 inline const QString kWebsiteTooltip = QStringLiteral("Goto the Fragkit website");
-inline const QString kNodeNameRefused = QStringLiteral(
-    "A name cannot hold the character \u00A4, a line break or a character outside Windows-1252");
 inline const QString kChooseModFirst = QStringLiteral("Choose a MOD in the tree first");
 
 inline QString removeQuestion(const QString &text)

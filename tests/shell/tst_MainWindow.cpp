@@ -28,29 +28,6 @@ using Kind = ScriptedPrompter::Kind;
 
 namespace {
 
-QAction *action(MainWindow &w, const char *name)
-{
-    auto *a = w.findChild<QAction *>(QString::fromLatin1(name));
-    if (!a)
-        qFatal("no action %s", name);
-    return a;
-}
-
-void click(QWidget *dialog, const char *button)
-{
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
-}
-
-// Clicks a node of the tree as the user would.
-void clickNode(MainWindow &w, int number)
-{
-    auto *tree = w.findChild<QTreeView *>(QStringLiteral("fs_game"));
-    const QModelIndex index = w.treeModel().indexOf(number);
-    tree->scrollTo(index);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
-    QTRY_COMPARE(w.selectedNode(), number);
-}
-
 QStringList childTexts(MainWindow &w, int parent)
 {
     QStringList texts;
@@ -69,15 +46,10 @@ class TstMainWindow : public QObject
     MainWindow &main() { return m_fx->windows().main(); }
     ScriptedPrompter &prompter() { return *m_fx->fakes.prompter; }
 
-    // A new document under "Tournament", chosen in the tree.
-    int newDocument()
-    {
-        clickNode(main(), 1);
-        action(main(), "MnuFile_AddConfigFile")->trigger();
-        const int number = main().treeModel().tree().count();
-        clickNode(main(), number);
-        return number;
-    }
+    int newDocument() { return m_fx->newDocument(); }
+    QAction *action(MainWindow &, const char *name) { return m_fx->action(name); }
+    void clickNode(MainWindow &, int number) { m_fx->clickNode(number); }
+    static void click(QWidget *dialog, const char *name) { clickButton(dialog, name); }
 
     void start(const QByteArray &settings = {})
     {
@@ -361,7 +333,7 @@ private Q_SLOTS:
     {
         const int mod = main().treeModel().addMod("OSP", "osp");
         const QModelIndex index = main().treeModel().indexOf(mod);
-        prompter().expect(Kind::Information, ShellTexts::kNodeNameRefused);
+        prompter().expect(Kind::Information, DocumentTexts::kUnstorableText);
         QVERIFY(!main().treeModel().setData(index, QStringLiteral("a\u00A4b")));
         QVERIFY(main().treeModel().setData(index, QStringLiteral("OSP league")));
         QVERIFY(!main().treeModel().setData(main().treeModel().indexOf(1), QStringLiteral("x")));

@@ -1,10 +1,15 @@
 #include "support/GuiFixture.h"
 
+#include "shell/MainWindow.h"
 #include "shell/ProgramFolder.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
 
 GuiFixture::GuiFixture(const QByteArray &settings, bool withGameFolder)
 {
@@ -37,4 +42,40 @@ bool GuiFixture::start()
 {
     m_windows = std::make_unique<FragkitWindows>(*m_context);
     return m_windows->load();
+}
+
+MainWindow &GuiFixture::main()
+{
+    return m_windows->main();
+}
+
+QAction *GuiFixture::action(const char *objectName)
+{
+    auto *a = main().findChild<QAction *>(QString::fromLatin1(objectName));
+    if (!a)
+        qFatal("no action %s", objectName);
+    return a;
+}
+
+void GuiFixture::clickNode(int number)
+{
+    auto *tree = main().findChild<QTreeView *>(QStringLiteral("fs_game"));
+    const QModelIndex index = main().treeModel().indexOf(number);
+    tree->scrollTo(index);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+    QTRY_COMPARE(main().selectedNode(), number);
+}
+
+int GuiFixture::newDocument()
+{
+    clickNode(1);
+    action("MnuFile_AddConfigFile")->trigger();
+    const int number = main().treeModel().tree().count();
+    clickNode(number);
+    return number;
+}
+
+void clickButton(QWidget *dialog, const char *objectName)
+{
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QString::fromLatin1(objectName)), Qt::LeftButton);
 }

@@ -6,6 +6,13 @@
 
 #include <QTemporaryDir>
 
+class MainWindow;
+class QAction;
+class QWidget;
+
+// Clicks the push button of that name in a dialog.
+void clickButton(QWidget *dialog, const char *objectName);
+
 #include <memory>
 
 // A program folder seeded from the installation files, a game folder with a
@@ -26,6 +33,12 @@ public:
     bool start();
 
     AppContext &context() { return *m_context; }
+    MainWindow &main();
+    QAction *action(const char *objectName);
+    // Clicks a node of the tree as the user would, and waits until it is chosen.
+    void clickNode(int number);
+    // A new document under "Tournament", chosen in the tree; returns its node number.
+    int newDocument();
     FragkitWindows &windows() { return *m_windows; }
     FakeServices fakes{};
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "document/Sections.h"
+#include "shell/SettingsStore.h"
+
+#include <QList>
+#include <QMap>
+
+// The column widths of the ten section lists, in twips, and their 44 keys in
+// the section "ColumnHeaders" of the settings file.
+class ColumnLayout
+{
+public:
+    struct Column
+    {
+        SectionId list;
+        int number; // from 1; column 1 is the icon column
+        QString key;
+        double builtIn;
+    };
+
+    // Every column in the order of work: columns 1 to 4 of the eight cvar lists,
+    // then columns 1 to 6 of the bot and map lists.
+    static const QList<Column> &columns();
+    static int columnCount(SectionId list);
+
+    ColumnLayout();
+
+    double width(SectionId list, int number) const { return m_widths.value(slot(list, number)); }
+    void setWidth(SectionId list, int number, double twips) { m_widths[slot(list, number)] = twips; }
+
+    // Reads every key with the current width as its default. A value that is
+    // not a number, or is negative, keeps the current width.
+    void restore(const SettingsStore &store);
+    bool save(SettingsStore &store, ErrorInfo *error = nullptr) const;
+    void reset();
+    // Gives the eight cvar lists the widths of the command-line list, each rounded
+    // to a whole number, a half to the even neighbour.
+    void makeCvarListsLikeCommandLine();
+
+    static double roundHalfEven(double value);
+    // A width as the settings file holds it: whole widths without a decimal point.
+    static QString format(double twips);
+
+private:
+    static int slot(SectionId list, int number) { return int(list) * 8 + number; }
+    QMap<int, double> m_widths;
+};
