@@ -45,6 +45,8 @@ protected:
 private:
     void browse();
     void accept() override;
+    // There is no Cancel: the dialog closes through Ok alone, not through Escape.
+    void reject() override {}
 
     AppContext &m_context;
     std::unique_ptr<Ui::SettingsDialog> m_ui;
