@@ -177,18 +177,9 @@ void writeNewDataFile(NewDocumentResult &result, const QString &dataFolder, cons
 
 } // namespace
 
-bool SaveConfigDocument(const ConfigDocument &document, const QString &path, QString &last_error_message)
+bool WriteConfigDocument(const ConfigDocument &document, QIODevice &device)
 {
-    QSaveFile file(path);
-    auto fail = [&] {
-        last_error_message = kCantSave + QStringLiteral("\n\n") +
-                             ErrorInfo::fromFile(file, QDir::toNativeSeparators(path)).lines();
-        file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-    LineWriter writer(&file);
+    LineWriter writer(&device);
     writer.writeLine(kHeader6);
     for (const SectionInfo &s : allSections()) {
         const QByteArrayView code(s.code.data(), s.code.size());
@@ -199,22 +190,25 @@ bool SaveConfigDocument(const ConfigDocument &document, const QString &path, QSt
             writer.endLine();
         }
     }
-    if (!writer.flush())
-        return fail();
-    if (!file.commit())
-        return fail();
-    return true;
+    return writer.flush();
 }
 
-bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &last_error_message)
+bool SaveConfigDocument(const ConfigDocument &document, const QString &path, QString &last_error_message)
 {
-    QFile file(path);
-    if (auto error = openForRead(file)) {
-        last_error_message = loadError(*error, QString());
-        return false;
-    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && WriteConfigDocument(document, file) && file.commit())
+        return true;
+    last_error_message = kCantSave + QStringLiteral("\n\n") +
+                         ErrorInfo::fromFile(file, QDir::toNativeSeparators(path)).lines();
+    file.cancelWriting();
+    return false;
+}
+
+bool ReadConfigDocument(ConfigDocument &document, QIODevice &device, const QString &name,
+                        QString &last_error_message)
+{
     LoadScope scope(document);
-    LineReader reader(&file);
+    LineReader reader(&device);
     QByteArrayView line;
     int lineNumber = 0;
     while (reader.readLineView(line)) {
@@ -227,7 +221,7 @@ bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &
         qsizetype fields = 0;
         if (!parseRow(line, section->kind(), row, fields)) {
             const qsizetype needed = section->kind() == RowKind::Cvar ? 7 : 6;
-            const ErrorInfo error{QDir::toNativeSeparators(path),
+            const ErrorInfo error{name,
                                   QStringLiteral("Line %1 has %2 fields where the row needs %3")
                                       .arg(lineNumber)
                                       .arg(fields)
@@ -239,10 +233,20 @@ bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &
         section->appendLoaded(std::move(row));
     }
     if (reader.hasError()) {
-        last_error_message = loadError(ErrorInfo::fromFile(file, QDir::toNativeSeparators(path)), QString());
+        last_error_message = loadError({name, reader.errorString(), reader.errorNumber()}, QString());
         return false;
     }
     return true;
+}
+
+bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &last_error_message)
+{
+    QFile file(path);
+    if (auto error = openForRead(file)) {
+        last_error_message = loadError(*error, QString());
+        return false;
+    }
+    return ReadConfigDocument(document, file, QDir::toNativeSeparators(path), last_error_message);
 }
 
 std::optional<QString> MakeDocumentFileName(const QString &dataFolder, QString &last_error_message)

@@ -17,6 +17,11 @@ bool SaveConfigDocument(const ConfigDocument &document, const QString &path, QSt
 // few fields stops the load; the rows before it stay. Sets last_error_message on failure.
 bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &last_error_message);
 
+// The same on an open device: the format alone, without the file's safety net.
+bool WriteConfigDocument(const ConfigDocument &document, QIODevice &device);
+bool ReadConfigDocument(ConfigDocument &document, QIODevice &device, const QString &name,
+                        QString &last_error_message);
+
 // A file name "Data<n>.frk" not yet used in dataFolder.
 std::optional<QString> MakeDocumentFileName(const QString &dataFolder, QString &last_error_message);
 

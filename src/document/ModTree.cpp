@@ -125,6 +125,14 @@ Parse parseTree(QIODevice &file, ModTree &tree)
 
 } // namespace
 
+std::optional<ModTree> ParseModTree(QIODevice &device)
+{
+    ModTree tree;
+    if (parseTree(device, tree) != Parse::Ok)
+        return std::nullopt;
+    return tree;
+}
+
 bool WriteModTree(const ModTree &tree, const QString &path, ErrorInfo *error)
 {
     QSaveFile file(path);

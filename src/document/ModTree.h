@@ -2,6 +2,7 @@
 
 #include "document/ErrorInfo.h"
 
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -62,6 +63,9 @@ struct ModTreeReadResult
     QString damaged_message;               // the file is damaged: show it and end the program
     std::optional<ErrorInfo> system_error; // the file could not be read or created
 };
+
+// Reads a tree from its file's bytes: no tree for an empty or damaged file.
+std::optional<ModTree> ParseModTree(QIODevice &device);
 
 // Reads the tree file, writing the default file first when it is missing or empty.
 ModTreeReadResult ReadModTree(const QString &path);
