@@ -183,7 +183,11 @@ bool WriteConfigDocument(const ConfigDocument &document, QIODevice &device)
     writer.writeLine(kHeader6);
     for (const SectionInfo &s : allSections()) {
         const QByteArrayView code(s.code.data(), s.code.size());
-        for (const ConfigItem &item : document.section(s.id)->rows()) {
+        const QList<ConfigItem> &rows = document.section(s.id)->rows();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (i + 8 < rows.size())
+                prefetchRow(rows[i + 8]);
+            const ConfigItem &item = rows[i];
             writer.writeRaw(code);
             writer.writeByte(kSep);
             std::visit([&writer](const auto &row) { writer.write(row.joined()); }, item);

@@ -69,6 +69,29 @@ using ConfigItem = std::variant<CvarRow, BotRow, MapRow>;
 // A variant of plain texts moves by memcpy, which keeps long sections fast to grow.
 Q_DECLARE_TYPEINFO(ConfigItem, Q_RELOCATABLE_TYPE);
 
+// Asks the processor for a row's text ahead of its use. Every row's text is a
+// block of its own, so a loop over a long section otherwise waits on memory.
+inline void prefetchRow(const ConfigItem &item)
+{
+#if defined(__GNUC__)
+    const QString *text = nullptr;
+    switch (item.index()) {
+    case 0:
+        text = &std::get_if<0>(&item)->joined();
+        break;
+    case 1:
+        text = &std::get_if<1>(&item)->joined();
+        break;
+    default:
+        text = &std::get_if<2>(&item)->joined();
+        break;
+    }
+    __builtin_prefetch(text->constData());
+#else
+    Q_UNUSED(item);
+#endif
+}
+
 inline RowKind rowKind(const ConfigItem &item)
 {
     return static_cast<RowKind>(item.index());

@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qsizetype kBannerWidth = 53; // columns before the closing ">>"
+constexpr qsizetype kRowsAhead = 8;
 
 QString padded(QString text, qsizetype width)
 {
@@ -126,8 +127,11 @@ private:
 void cvarBlock(OutputFile &out, const QString &name, const SectionModel &section)
 {
     out.line(marker(name));
-    for (const ConfigItem &item : section.rows()) {
-        const auto &row = std::get<CvarRow>(item);
+    const QList<ConfigItem> &rows = section.rows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i + kRowsAhead < rows.size())
+            prefetchRow(rows[i + kRowsAhead]);
+        const auto &row = std::get<CvarRow>(rows[i]);
         if (!row.disabled())
             out.cvarLine(row);
     }
