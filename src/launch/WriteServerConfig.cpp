@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <charconv>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -29,12 +31,24 @@ QString marker(const QString &name)
     return line + u">>"_s;
 }
 
-// The command-line piece of a row: the same form as its line in the config.
-void appendCvarLine(QString &out, const CvarRow &row, const QString &lowerCvar)
+// Appends the command-line piece of a row, the same form as its line in the
+// config, and returns where the lower-cased cvar name stands in it.
+QStringView appendCvarLine(QString &out, const CvarRow &row)
 {
-    out.append(row.field(CvarRow::SetType)).append(u' ').append(lowerCvar).append(u" \"");
-    out.append(row.field(CvarRow::Value)).append(u"\" ");
+    out.append(row.field(CvarRow::SetType)).append(u' ');
+    const qsizetype start = out.size();
+    out.append(row.field(CvarRow::Cvar).toString().toLower());
+    const qsizetype length = out.size() - start;
+    out.append(u" \"").append(row.field(CvarRow::Value)).append(u"\" ");
+    return QStringView(out).mid(start, length);
 }
+
+// A whole number as ASCII digits, without an allocation.
+struct Digits
+{
+    explicit Digits(int n) { *std::to_chars(text, text + sizeof text - 1, n).ptr = '\0'; }
+    char text[16];
+};
 
 const char *gametypePrefix(QStringView gametype)
 {
@@ -176,12 +190,12 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
         const auto &row = std::get<CvarRow>(item);
         if (row.disabled())
             continue;
-        const QString cvar = row.field(CvarRow::Cvar).toString().toLower();
+        const QStringView cvar = appendCvarLine(result.game_arguments, row);
         const QStringView value = row.field(CvarRow::Value);
-        if (cvar == u"sv_cheats"_s)
+        const bool punkBuster = cvar == u"sv_punkbuster" && value == u"1";
+        if (cvar == u"sv_cheats")
             result.map_command = value == u"1" ? u"devmap "_s : u"map "_s;
-        appendCvarLine(result.game_arguments, row, cvar);
-        if (cvar == u"sv_punkbuster"_s && value == u"1") {
+        if (punkBuster) {
             if (!writePunkBusterConfig(document, folder.filePath(kPunkBusterConfigFile)))
                 return fail();
         }
@@ -229,11 +243,13 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
     const int n = maps.count();
     for (int i = 1; i <= n; ++i) {
         const auto &map = std::get<MapRow>(maps.rowAt(i));
-        out.pieces("set ", letter, QString::number(i), " \"", gametypePrefix(map.field(MapRow::Gametype)),
+        if (i + kRowsAhead <= n)
+            prefetchRow(maps.rowAt(i + kRowsAhead));
+        out.pieces("set ", letter, Digits(i).text, " \"", gametypePrefix(map.field(MapRow::Gametype)),
                    "set capturelimit ", map.field(MapRow::Capturelimit), " ; set timelimit ",
                    map.field(MapRow::Timelimit), " ; set fraglimit ", map.field(MapRow::Fraglimit), " ; ",
                    result.map_command, map.field(MapRow::MapName), " ; set nextmap vstr ", letter,
-                   QString::number(i < n ? i + 1 : 1), "\"");
+                   Digits(i < n ? i + 1 : 1).text, "\"");
     }
     out.line(u"vstr "_s + letter + u'1');
     out.line(marker(u"END MAPS"_s));
