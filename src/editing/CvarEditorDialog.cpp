@@ -15,6 +15,8 @@ CvarEditorDialog::CvarEditorDialog(Prompter &prompter, QWidget *parent)
     , m_ui(std::make_unique<Ui::CvarEditorDialog>())
 {
     m_ui->setupUi(this);
+    // A fixed border: the dialog keeps the size of its contents.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_ui->ImgVariable->setPixmap(fragkitIcon(u"Icon2"_s).pixmap(32, 32));
     m_ui->Set_Settings->addItems({u"//"_s, u"set"_s, u"+set"_s, u"seta"_s, u"sets"_s, u"setu"_s});
     m_ui->Set_Settings->setCurrentText(u"set"_s);

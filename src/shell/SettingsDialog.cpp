@@ -21,6 +21,8 @@ SettingsDialog::SettingsDialog(AppContext &context, QWidget *parent)
     , m_ui(std::make_unique<Ui::SettingsDialog>())
 {
     m_ui->setupUi(this);
+    // A fixed border: the dialog keeps the size of its contents.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_ui->PictureStrip->setPixmap(pictureStrip(40, 360));
     connect(m_ui->Command1, &QPushButton::clicked, this, &SettingsDialog::browse);
     connect(m_ui->Command2, &QPushButton::clicked, this, &SettingsDialog::accept);

@@ -29,7 +29,6 @@ private Q_SLOTS:
 
     void installedCatalogueHoldsRealNames()
     {
-        QTemporaryDir dir;
         const CvarCatalogue catalogue = CvarCatalogue::load(QStringLiteral(":/seed/Cvars.dat"));
         QVERIFY(catalogue.entries().size() > 300);
         for (const char *name : {"sv_hostname", "g_gametype", "bot_minplayers", "sv_pure", "rconPassword"})
