@@ -3,9 +3,9 @@
 // documents of 10,000 rows each.
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
+#include "platform/ProgramFolder.h"
 #include "shell/FragkitWindows.h"
 #include "shell/MainWindow.h"
-#include "shell/ProgramFolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

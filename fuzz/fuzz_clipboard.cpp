@@ -1,7 +1,7 @@
 // A pasted row holds only what a row may hold, and copies back to the same text.
 #include "FuzzCheck.h"
-#include "document/Cp1252.h"
 #include "editing/ItemClipboard.h"
+#include "platform/Cp1252.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,8 +1,8 @@
 // Lines read and written again with CR LF read back the same; every byte
 // decodes and encodes back to itself.
 #include "FuzzCheck.h"
-#include "document/Cp1252.h"
-#include "document/TextFile.h"
+#include "platform/Cp1252.h"
+#include "platform/TextFile.h"
 
 #include <QBuffer>
 

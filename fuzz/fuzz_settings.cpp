@@ -1,7 +1,7 @@
 // Whatever the settings file holds, a key written reads back as written and
 // every read respects its capacity.
 #include "FuzzCheck.h"
-#include "shell/SettingsStore.h"
+#include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

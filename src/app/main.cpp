@@ -1,8 +1,8 @@
+#include "platform/ProgramFolder.h"
+#include "platform/SingleInstance.h"
 #include "shell/FragkitWindows.h"
 #include "shell/MainWindow.h"
-#include "shell/ProgramFolder.h"
 #include "shell/ShellTexts.h"
-#include "shell/SingleInstance.h"
 #include "shell/StartWindow.h"
 
 #include <QApplication>

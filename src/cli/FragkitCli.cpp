@@ -4,8 +4,8 @@
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
 #include "launch/WriteServerConfig.h"
-#include "shell/ProgramFolder.h"
-#include "shell/SettingsStore.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "document/AddModDialog.h"
 
-#include "launch/GameFolder.h"
-#include "shell/Services.h"
-#include "shell/ShellTexts.h"
+#include "document/DocumentTexts.h"
+#include "platform/GameFolder.h"
+#include "platform/Services.h"
 #include "ui_AddModDialog.h"
 
 AddModDialog::AddModDialog(Prompter &prompter, std::function<QString()> gameFolder, QWidget *parent)
@@ -39,11 +39,11 @@ void AddModDialog::showEvent(QShowEvent *event)
 void AddModDialog::accept()
 {
     if (modName().isEmpty()) {
-        m_prompter.information(this, ShellTexts::kGiveModName);
+        m_prompter.information(this, DocumentTexts::kGiveModName);
         return;
     }
     if (m_ui->CmbModDir->currentIndex() < 0) {
-        m_prompter.information(this, ShellTexts::kSelectMod);
+        m_prompter.information(this, DocumentTexts::kSelectMod);
         return;
     }
     QDialog::accept();

@@ -1,9 +1,9 @@
 #include "document/ConfigFile.h"
 
 #include "document/ConfigDocument.h"
-#include "document/Cp1252.h"
 #include "document/DocumentTexts.h"
-#include "document/TextFile.h"
+#include "platform/Cp1252.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>

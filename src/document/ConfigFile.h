@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/ErrorInfo.h"
+#include "platform/ErrorInfo.h"
 
 #include <QIODevice>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bots/BotEntry.h"
-#include "maps/MapEntry.h"
+#include "document/BotEntry.h"
+#include "document/MapEntry.h"
 
 #include <QString>
 #include <QTypeInfo>

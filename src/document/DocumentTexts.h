@@ -28,6 +28,16 @@ inline const QString kTemplateMissing = QStringLiteral("Error ") + u'\n' + QStri
                                         u'\n' + QStringLiteral("Reinstall fragkit");
 inline const QString kTemplateInvalid =
     QStringLiteral("The file ") + kTemplateName + QStringLiteral(" is not a valid Fragkit config file");
+inline const QString kGiveModName = QStringLiteral("Give a Q3Mod name");
+inline const QString kSelectMod = QStringLiteral("Select a Q3Mod");
+inline const QString kCannotRemove = QStringLiteral("This item wil not remove");
+inline const QString kChooseModFirst = QStringLiteral("Choose a MOD in the tree first");
+
+inline QString removeQuestion(const QString &text)
+{
+    return QStringLiteral("Are you sure to remove this item [") + text + QStringLiteral("] from Fragkit");
+}
+
 inline const QString kNewDocumentText = QStringLiteral(">>> New <<<");
 
 inline const QString kMenuTooFewFields =

@@ -1,8 +1,8 @@
 #include "document/ModTree.h"
 
-#include "document/Cp1252.h"
 #include "document/DocumentTexts.h"
-#include "document/TextFile.h"
+#include "platform/Cp1252.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,4 +194,17 @@ ModTreeReadResult ReadModTree(const QString &path)
     }
     result.damaged_message = kMenuDamaged;
     return result;
+}
+
+bool isUsableFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+QString documentPath(const QString &programFolder, const QString &tag)
+{
+    if (!isUsableFileName(tag) || tag.contains(u'\\'))
+        return {};
+    return QDir(programFolder).filePath(DocumentTexts::kDataFolder + u'/' + tag);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/ErrorInfo.h"
+#include "platform/ErrorInfo.h"
 
 #include <QIODevice>
 #include <QList>
@@ -71,3 +71,9 @@ std::optional<ModTree> ParseModTree(QIODevice &device);
 ModTreeReadResult ReadModTree(const QString &path);
 // Replaces the tree file; the old one stays whole when this fails.
 bool WriteModTree(const ModTree &tree, const QString &path, ErrorInfo *error = nullptr);
+
+// A file name cannot hold a separator or NUL, nor be "." or "..".
+bool isUsableFileName(const QString &name);
+// The path of a document node's file in the program folder's data folder;
+// empty for a tag that would name a path out of it.
+QString documentPath(const QString &programFolder, const QString &tag);

@@ -1,6 +1,6 @@
 #include "editing/CvarCatalogue.h"
 
-#include "document/TextFile.h"
+#include "platform/TextFile.h"
 
 #include <QFile>
 

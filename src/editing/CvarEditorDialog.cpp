@@ -1,10 +1,10 @@
 #include "editing/CvarEditorDialog.h"
 
-#include "document/Cp1252.h"
 #include "document/DocumentTexts.h"
 #include "document/Icons.h"
 #include "document/SectionModel.h"
-#include "shell/Services.h"
+#include "platform/Cp1252.h"
+#include "platform/Services.h"
 #include "ui_CvarEditorDialog.h"
 
 using namespace Qt::StringLiterals;

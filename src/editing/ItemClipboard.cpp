@@ -1,6 +1,6 @@
 #include "editing/ItemClipboard.h"
 
-#include "document/Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QList>
 

@@ -1,10 +1,12 @@
 #include "editing/ListCommands.h"
 
+#include "document/CommandTable.h"
+#include "document/ConfigDocument.h"
+#include "document/WindowSeam.h"
 #include "editing/CvarEditorDialog.h"
 #include "editing/EditingTexts.h"
 #include "editing/ItemClipboard.h"
-#include "shell/MainWindow.h"
-#include "shell/SettingsDialog.h"
+#include "platform/AppContext.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,10 +21,31 @@ constexpr int kCfgTab = 9;
 
 } // namespace
 
-ListCommands::ListCommands(MainWindow &window, CvarEditorDialog &editor)
+ListCommands::ListCommands(WindowSeam &window, CvarEditorDialog &editor)
     : m_window(window)
     , m_editor(editor)
 {
+}
+
+void ListCommands::registerCommands(CommandTable &table)
+{
+    const unsigned doc = unsigned(CommandState::Document);
+    auto add = [&](const char *name, const char *caption, void (ListCommands::*command)(),
+                   const char *key = "") {
+        table.add({QString::fromLatin1(name), QString::fromLatin1(caption),
+                   [this, command] { (this->*command)(); }, doc, QString::fromLatin1(key)});
+    };
+    add("MnuEdit_New", "New", &ListCommands::New, "New");
+    add("MnuEdit_Edit", "Edit", &ListCommands::Edit, "Edit");
+    add("MnuEdit_Copy", "Copy", &ListCommands::CopyRow);
+    add("MnuEdit_Paste", "Paste", &ListCommands::PasteRow);
+    add("MnuEdit_Separator", "Separator", &ListCommands::Separator);
+    add("MnuEdit_Bold", "Bold", &ListCommands::Bold);
+    add("MnuEdit_Normal", "Normal", &ListCommands::Normal);
+    add("MnuEdit_Delete", "Delete", &ListCommands::Delete, "Delete");
+    // The toolbar's Up and Down have no menu entry.
+    add("MoveRowUp", "Up", &ListCommands::MoveRowUp, "Up");
+    add("MoveRowDown", "Down", &ListCommands::MoveRowDown, "Down");
 }
 
 SectionModel &ListCommands::section(SectionId id) const
@@ -115,7 +138,7 @@ void ListCommands::Delete()
     }
     SectionModel &s = section(*t.section);
     if (s.count() == 0) {
-        m_window.context().services.prompter->information(&m_window, EditingTexts::kNothingToDelete);
+        m_window.context().services.prompter->information(m_window.window(), EditingTexts::kNothingToDelete);
         markChanged();
         return;
     }
@@ -136,7 +159,7 @@ void ListCommands::Separator()
         markChanged();
         return;
     }
-    const Settings settings = m_window.settingsDialog().settings();
+    const Settings settings = m_window.settings();
     section(*id).insertAt(insertPosition(*id), CvarRow(u"//"_s, {}, settings.Sep2, settings.Sep1, {}, {}));
     markChanged();
 }
@@ -212,7 +235,7 @@ void ListCommands::PasteRow()
         return;
     }
     auto fail = [this] {
-        m_window.context().services.prompter->information(&m_window, EditingTexts::kCouldNotPaste);
+        m_window.context().services.prompter->information(m_window.window(), EditingTexts::kCouldNotPaste);
     };
     SectionModel &s = section(*id);
     const int current = m_window.currentRow(*id);

@@ -6,16 +6,20 @@
 
 #include <optional>
 
+class CommandTable;
 class CvarEditorDialog;
-class MainWindow;
 class SectionModel;
+class WindowSeam;
 
 // The commands of the Edit menu and the toolbar on the section shown on the
 // current tab, and on that section's current row.
 class ListCommands
 {
 public:
-    ListCommands(MainWindow &window, CvarEditorDialog &editor);
+    ListCommands(WindowSeam &window, CvarEditorDialog &editor);
+
+    // The Edit menu's entries and the toolbar's Up and Down.
+    void registerCommands(CommandTable &table);
 
     void New();
     void Edit();
@@ -47,6 +51,6 @@ private:
     SectionModel &section(SectionId id) const;
     void markChanged();
 
-    MainWindow &m_window;
+    WindowSeam &m_window;
     CvarEditorDialog &m_editor;
 };

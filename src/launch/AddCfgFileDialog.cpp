@@ -1,9 +1,9 @@
 #include "launch/AddCfgFileDialog.h"
 
-#include "document/ErrorInfo.h"
-#include "editing/EditingTexts.h"
 #include "launch/CfgFiles.h"
-#include "shell/Services.h"
+#include "launch/LaunchTexts.h"
+#include "platform/ErrorInfo.h"
+#include "platform/Services.h"
 #include "ui_AddCfgFileDialog.h"
 
 #include <QDir>
@@ -27,7 +27,7 @@ void AddCfgFileDialog::AddCfgFile()
     // A name is a plain file name: nothing typed here may reach outside the MOD folder.
     const QString name = CfgFiles::fileNameFor(m_ui->Text1->text());
     if (name.isEmpty()) {
-        m_prompter.information(this, EditingTexts::kGiveCfgName);
+        m_prompter.information(this, LaunchTexts::kGiveCfgName);
         return;
     }
     m_ui->Text1->setText(name);

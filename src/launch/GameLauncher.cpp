@@ -1,31 +1,48 @@
 #include "launch/GameLauncher.h"
 
-#include "launch/GameFolder.h"
+#include "document/CommandTable.h"
+#include "document/ConfigDocument.h"
+#include "document/WindowSeam.h"
+#include "launch/CfgListWidget.h"
 #include "launch/RunFileDialog.h"
 #include "launch/WriteServerConfig.h"
-#include "shell/AppContext.h"
-#include "shell/MainWindow.h"
-#include "shell/SettingsDialog.h"
+#include "platform/AppContext.h"
+#include "platform/GameFolder.h"
 
 #include <QProcess>
 
-GameLauncher::GameLauncher(MainWindow &window, AppContext &context, SettingsDialog &settings,
-                           RunFileDialog &picker)
+GameLauncher::GameLauncher(WindowSeam &window, RunFileDialog &picker, CfgListWidget &cfgFiles)
     : m_window(window)
-    , m_context(context)
-    , m_settings(settings)
     , m_picker(picker)
+    , m_cfgFiles(cfgFiles)
 {
+}
+
+void GameLauncher::registerCommands(CommandTable &table)
+{
+    table.add({QStringLiteral("MnuRun_StartQuakeIIIArena"), QStringLiteral("Start Quake III Arena"),
+               [this] { LaunchGame(); }, CommandState::Initial | CommandState::Document,
+               QStringLiteral("Start Q3")});
+    table.add({QStringLiteral("MnuOption_Showconfigfile"), QStringLiteral("Show config file"),
+               [this] { ShowConfigFile(); }, CommandState::Document | CommandState::LoadFailure});
 }
 
 bool GameLauncher::writeConfig(bool withCommandLineBlock, ServerConfigResult &config)
 {
-    config = WriteServerConfig(m_window.serverConfigInput(withCommandLineBlock));
+    AppContext &context = m_window.context();
+    ServerConfigInput input;
+    input.document = &m_window.document();
+    input.current_mod_dir = m_window.document().current_mod_dir;
+    input.rotation_letter = m_window.settings().CvarString;
+    input.exec_cfg_files = m_cfgFiles.tickedCfgFiles();
+    input.output_folder = context.programFolder;
+    input.with_command_line_block = withCommandLineBlock;
+    config = WriteServerConfig(input);
     if (config.ok)
         return true;
     if (config.needs_maps)
-        m_window.showMapsTab();
-    m_context.services.prompter->information(&m_window, config.last_error_message);
+        m_window.showTab(SectionId::Maps);
+    context.services.prompter->information(m_window.window(), config.last_error_message);
     return false;
 }
 
@@ -41,27 +58,28 @@ void GameLauncher::LaunchGame()
         return;
 
     // Each step that fails is passed over; the start goes on.
-    const Settings settings = m_settings.settings();
+    AppContext &context = m_window.context();
+    const Settings settings = m_window.settings();
     const QString game = settings.Quake3Path;
-    GameFolder::copyReplacing(m_context.path(kServerConfigFile),
+    GameFolder::copyReplacing(context.path(kServerConfigFile),
                               game + QStringLiteral("baseq3/") + kServerConfigFile);
-    GameFolder::copyReplacing(m_context.path(kPunkBusterConfigFile),
+    GameFolder::copyReplacing(context.path(kPunkBusterConfigFile),
                               game + QStringLiteral("pb/") + kPunkBusterConfigFile);
     if (!choice.isEmpty()) {
         // Split the way the game's platform splits a command line; no shell sees it.
         const QStringList arguments =
             QProcess::splitCommand(config.game_arguments + QStringLiteral("+exec ") + kServerConfigFile);
-        m_context.services.processes->startDetached(game + choice, arguments, game);
+        context.services.processes->startDetached(game + choice, arguments, game);
     }
     if (settings.Option1)
-        m_window.showMinimized();
+        m_window.minimizeWindow();
     else
-        m_window.close();
+        m_window.closeWindow();
 }
 
 void GameLauncher::ShowConfigFile()
 {
     ServerConfigResult config;
     if (writeConfig(true, config))
-        m_context.services.desktop->openTextFile(m_context.path(kServerConfigFile));
+        m_window.context().services.desktop->openTextFile(m_window.context().path(kServerConfigFile));
 }

@@ -1,15 +1,19 @@
 #pragma once
 
-class MainWindow;
+class CfgListWidget;
+class CommandTable;
 class RunFileDialog;
-class SettingsDialog;
-struct AppContext;
+class WindowSeam;
+struct ServerConfigResult;
 
 // Starting the game with the current document, and showing its generated config.
 class GameLauncher
 {
 public:
-    GameLauncher(MainWindow &window, AppContext &context, SettingsDialog &settings, RunFileDialog &picker);
+    GameLauncher(WindowSeam &window, RunFileDialog &picker, CfgListWidget &cfgFiles);
+
+    // Run, Start Quake III Arena (the toolbar's "Start Q3") and Option, Show config file.
+    void registerCommands(CommandTable &table);
 
     // Settles unsaved changes, writes the config, lets the user pick the program,
     // copies the config into the game folder, starts the game there, then
@@ -20,10 +24,9 @@ public:
 
 private:
     // Runs the generator; on a failure shows its message (and the Maps tab when it has no maps).
-    bool writeConfig(bool withCommandLineBlock, struct ServerConfigResult &config);
+    bool writeConfig(bool withCommandLineBlock, ServerConfigResult &config);
 
-    MainWindow &m_window;
-    AppContext &m_context;
-    SettingsDialog &m_settings;
+    WindowSeam &m_window;
     RunFileDialog &m_picker;
+    CfgListWidget &m_cfgFiles;
 };

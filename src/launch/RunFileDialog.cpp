@@ -1,6 +1,6 @@
 #include "launch/RunFileDialog.h"
 
-#include "launch/GameFolder.h"
+#include "platform/GameFolder.h"
 #include "ui_RunFileDialog.h"
 
 RunFileDialog::RunFileDialog(std::function<QString()> gameFolder, QWidget *parent)

@@ -1,8 +1,8 @@
 #include "launch/WriteServerConfig.h"
 
 #include "document/ConfigDocument.h"
-#include "document/TextFile.h"
-#include "launch/BuildInfo.h"
+#include "platform/BuildInfo.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/Sections.h"
-#include "shell/SettingsStore.h"
+#include "platform/SettingsStore.h"
 
 #include <QList>
 #include <QMap>

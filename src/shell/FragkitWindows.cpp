@@ -1,8 +1,12 @@
 #include "shell/FragkitWindows.h"
 
 #include "document/AddModDialog.h"
+#include "document/TreeCommands.h"
 #include "editing/CvarEditorDialog.h"
+#include "editing/ListCommands.h"
 #include "launch/AddCfgFileDialog.h"
+#include "launch/CfgListWidget.h"
+#include "launch/GameLauncher.h"
 #include "launch/RunFileDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsDialog.h"
@@ -16,10 +20,22 @@ FragkitWindows::FragkitWindows(AppContext &context)
     auto gameFolder = [this] { return m_settings->settings().Quake3Path; };
     m_cvarEditor = std::make_unique<CvarEditorDialog>(*context.services.prompter, m_main.get());
     m_addMod = std::make_unique<AddModDialog>(*context.services.prompter, gameFolder, m_main.get());
+    CfgListWidget &cfgList = m_main->cfgList();
     m_addCfg = std::make_unique<AddCfgFileDialog>(
-        *context.services.prompter, [this] { return m_main->modFolder(); }, m_main.get());
+        *context.services.prompter, [&cfgList] { return cfgList.modFolder(); }, m_main.get());
     m_runFile = std::make_unique<RunFileDialog>(gameFolder, m_main.get());
-    m_main->setDialogs(m_addMod.get(), m_runFile.get(), m_cvarEditor.get(), m_addCfg.get());
+    cfgList.setAddDialog(m_addCfg.get());
+
+    // Each subsystem hands the main window its commands; the window places them.
+    CommandTable &commands = m_main->commands();
+    m_treeCommands = std::make_unique<TreeCommands>(*m_main, *m_addMod);
+    m_treeCommands->registerCommands(commands);
+    m_listCommands = std::make_unique<ListCommands>(*m_main, *m_cvarEditor);
+    m_listCommands->registerCommands(commands);
+    m_launcher = std::make_unique<GameLauncher>(*m_main, *m_runFile, cfgList);
+    m_launcher->registerCommands(commands);
+    cfgList.registerCommands(commands);
+    m_main->placeCommands();
     m_catalogue = context.path(QStringLiteral("Cvars.dat"));
 }
 

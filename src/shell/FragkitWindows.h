@@ -1,18 +1,21 @@
 #pragma once
 
-#include "shell/AppContext.h"
+#include "platform/AppContext.h"
 
 #include <memory>
 
 class AddCfgFileDialog;
 class AddModDialog;
 class CvarEditorDialog;
+class GameLauncher;
+class ListCommands;
 class MainWindow;
 class RunFileDialog;
 class SettingsDialog;
+class TreeCommands;
 
 // Every window of the program, created once in the start-up order and kept,
-// hidden, for the whole run.
+// hidden, for the whole run, with the subsystems' commands placed in the main window.
 class FragkitWindows
 {
 public:
@@ -38,5 +41,8 @@ private:
     std::unique_ptr<AddModDialog> m_addMod;
     std::unique_ptr<AddCfgFileDialog> m_addCfg;
     std::unique_ptr<RunFileDialog> m_runFile;
+    std::unique_ptr<TreeCommands> m_treeCommands;
+    std::unique_ptr<ListCommands> m_listCommands;
+    std::unique_ptr<GameLauncher> m_launcher;
     QString m_catalogue;
 };

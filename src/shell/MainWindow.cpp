@@ -1,18 +1,13 @@
 #include "shell/MainWindow.h"
 
-#include "document/AddModDialog.h"
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
 #include "document/Icons.h"
-#include "editing/CvarEditorDialog.h"
-#include "editing/EditingTexts.h"
-#include "editing/ListCommands.h"
-#include "launch/AddCfgFileDialog.h"
-#include "launch/BuildInfo.h"
-#include "launch/CfgFiles.h"
-#include "launch/GameFolder.h"
-#include "launch/GameLauncher.h"
-#include "launch/RunFileDialog.h"
+#include "launch/CfgListWidget.h"
+#include "platform/BuildInfo.h"
+#include "platform/GameFolder.h"
+#include "platform/WaitCursor.h"
+#include "shell/GridDelegate.h"
 #include "shell/Pictures.h"
 #include "shell/SettingsDialog.h"
 #include "shell/ShellTexts.h"
@@ -20,18 +15,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -46,43 +36,6 @@ namespace {
 int twips(const QWidget *w, int value)
 {
     return qRound(value * w->logicalDpiX() / 1440.0);
-}
-
-// Grid lines for the lists, switched by the settings dialog.
-class GridDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    bool grid = false;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (!grid)
-            return;
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Mid));
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->restore();
-    }
-};
-
-// Shows the hourglass while it lives.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-// A file name cannot hold a separator or NUL, nor be "." or "..".
-bool isUsableFileName(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && name != u"."_s &&
-           name != u".."_s;
 }
 
 } // namespace
@@ -144,8 +97,7 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
     setCentralWidget(central);
 
     buildLists();
-    buildMenus();
-    buildToolbar();
+    registerShellCommands();
 
     auto *bar = new QStatusBar(this);
     bar->setObjectName(u"StatusBar1"_s);
@@ -158,24 +110,12 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
     setStatusBar(bar);
 
     setDocumentShown(false);
-    applyCommandState(CommandState::Initial);
     connect(&m_settings, &SettingsDialog::gridChanged, this, &MainWindow::setGridLines);
     connect(&m_settings, &SettingsDialog::restartRequired, this, &MainWindow::close);
     connect(&m_settings, &SettingsDialog::endProgram, this, &MainWindow::endProgramNow);
 }
 
 MainWindow::~MainWindow() = default;
-
-void MainWindow::setDialogs(AddModDialog *addMod, RunFileDialog *runFile, CvarEditorDialog *cvarEditor,
-                            AddCfgFileDialog *addCfg)
-{
-    m_addMod = addMod;
-    m_runFile = runFile;
-    m_cvarEditor = cvarEditor;
-    m_addCfg = addCfg;
-    m_launcher = std::make_unique<GameLauncher>(*this, m_context, m_settings, *m_runFile);
-    m_commands = std::make_unique<ListCommands>(*this, *m_cvarEditor);
-}
 
 void MainWindow::buildLists()
 {
@@ -205,8 +145,7 @@ void MainWindow::buildLists()
         connect(list->header(), &QHeaderView::sectionResized, this,
                 [this, id](int column, int, int pixels) { columnResized(id, column, pixels); });
         if (s.kind == RowKind::Cvar)
-            connect(list, &QTreeView::doubleClicked, this,
-                    [this] { m_actions.value(u"MnuEdit_Edit"_s)->trigger(); });
+            connect(list, &QTreeView::doubleClicked, this, [this] { handOver(u"MnuEdit_Edit"_s); });
         list->viewport()->installEventFilter(this);
         list->installEventFilter(this);
         m_lists[std::size_t(s.id)] = list;
@@ -222,8 +161,7 @@ void MainWindow::buildLists()
         }
         static_cast<QVBoxLayout *>(pages[s.tabIndex]->layout())->addWidget(list, 1);
     }
-    m_cfg = new QListWidget(pages[9]);
-    m_cfg->setObjectName(u"Cfg"_s);
+    m_cfg = new CfgListWidget(*this, pages[9]);
     m_cfg->viewport()->installEventFilter(this);
     pages[9]->layout()->addWidget(m_cfg);
     connect(m_tabs, &QTabWidget::tabBarClicked, this, [this] {
@@ -232,158 +170,152 @@ void MainWindow::buildLists()
     });
 }
 
-QAction *MainWindow::addCommand(QMenu *menu, const QString &objectName, const QString &caption, bool wired)
+void MainWindow::registerShellCommands()
 {
-    auto *action = menu->addAction(caption);
-    action->setObjectName(objectName);
-    m_actions.insert(objectName, action);
-    if (!wired) {
-        m_unwired.insert(action);
-        action->setEnabled(false);
-    }
+    m_commands.add({u"MnuFile_Exit"_s, u"Exit"_s, [this] { close(); }});
+    m_commands.add({u"MnuOption_Settings"_s, u"Settings"_s, [this] { m_settings.exec(); }});
+    // The Layout entry opens its submenu; it has no command of its own.
+    m_commands.add(
+        {u"MnuOption_Layout"_s, u"Layout"_s, {}, CommandState::Document | CommandState::LoadFailure});
+    m_commands.add({u"MnuOption_SetLayout"_s, u"Set Layout"_s, [this] { setLayout(); }});
+    m_commands.add({u"MnuOption_ResetLayout"_s, u"Reset Layout"_s, [this] { resetLayout(); }});
+    m_commands.add({u"MnuOption_SaveLayout"_s, u"Save Layout"_s, [this] { saveLayout(); }});
+    const std::pair<QString, QString> sites[] = {
+        {u"MnuHelp_FragkitWebsite"_s, homePageAddress()},
+        {u"MnuHelp_QuakeIIIArenaWebsite"_s, kGameWebsite},
+        {u"MnuHelp_"_s + kNewsSiteName + u"Website"_s, kNewsWebsite},
+    };
+    for (const auto &[name, address] : sites)
+        m_commands.add({name, {}, [this, address] { m_context.services.desktop->openUrl(address); }});
+}
+
+QMenu *MainWindow::addMenu(QMenu *parent, const char *name, const char *caption)
+{
+    QMenu *menu = parent ? parent->addMenu(QString::fromLatin1(caption))
+                         : menuBar()->addMenu(QString::fromLatin1(caption));
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+QAction *MainWindow::place(QMenu *menu, const Entry &entry)
+{
+    if (!entry.name)
+        return menu->addSeparator();
+    const QString name = QString::fromLatin1(entry.name);
+    const Command *command = m_commands.find(name);
+    const QString caption =
+        command && !command->caption.isEmpty() ? command->caption : QString::fromLatin1(entry.caption);
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    m_actions.insert(name, action);
+    m_placed.append({action, name});
+    if (command && command->handler)
+        connect(action, &QAction::triggered, this, command->handler);
     return action;
 }
 
-void MainWindow::buildMenus()
+void MainWindow::placeAll(QMenu *menu, std::initializer_list<Entry> entries)
 {
-    QMenuBar *bar = menuBar();
-    m_fileMenu = bar->addMenu(u"&File"_s);
-    m_fileMenu->setObjectName(u"MnuFile"_s);
-    connect(addCommand(m_fileMenu, u"MnuFile_OpenConfigFile"_s, u"Open Config File"_s), &QAction::triggered,
-            this, &MainWindow::openConfigFile);
-    connect(addCommand(m_fileMenu, u"MnuFile_AddConfigFile"_s, u"Add Config File"_s), &QAction::triggered,
-            this, &MainWindow::addConfigFile);
-    m_fileMenu->addSeparator();
-    connect(addCommand(m_fileMenu, u"MnuFile_Save"_s, u"Save"_s), &QAction::triggered, this,
-            &MainWindow::saveDocument);
-    connect(addCommand(m_fileMenu, u"MnuFile_SaveConfigFileAs"_s, u"Save Config File As"_s),
-            &QAction::triggered, this, &MainWindow::saveDocumentAs);
-    m_fileMenu->addSeparator();
-    connect(addCommand(m_fileMenu, u"MnuFile_AddMOD"_s, u"Add MOD"_s), &QAction::triggered, this,
-            &MainWindow::addMod);
-    m_fileMenu->addSeparator();
-    connect(addCommand(m_fileMenu, u"MnuFile_EditName"_s, u"Edit Name"_s), &QAction::triggered, this,
-            &MainWindow::editName);
-    m_fileMenu->addSeparator();
-    connect(addCommand(m_fileMenu, u"MnuFile_Delete"_s, u"Delete"_s), &QAction::triggered, this,
-            &MainWindow::deleteNode);
-    m_fileLastSeparator = m_fileMenu->addSeparator();
-    connect(addCommand(m_fileMenu, u"MnuFile_Exit"_s, u"Exit"_s), &QAction::triggered, this,
-            &MainWindow::close);
+    for (const Entry &e : entries)
+        place(menu, e);
+}
 
-    m_editMenu = bar->addMenu(u"&Edit"_s);
-    m_editMenu->setObjectName(u"MnuEdit"_s);
-    auto editCommand = [this](const QString &name, const QString &caption, void (ListCommands::*command)()) {
-        connect(addCommand(m_editMenu, name, caption), &QAction::triggered, this,
-                [this, command] { ((*m_commands).*command)(); });
-    };
-    editCommand(u"MnuEdit_New"_s, u"New"_s, &ListCommands::New);
-    editCommand(u"MnuEdit_Edit"_s, u"Edit"_s, &ListCommands::Edit);
-    m_editMenu->addSeparator();
-    editCommand(u"MnuEdit_Copy"_s, u"Copy"_s, &ListCommands::CopyRow);
-    editCommand(u"MnuEdit_Paste"_s, u"Paste"_s, &ListCommands::PasteRow);
-    m_editMenu->addSeparator();
-    editCommand(u"MnuEdit_Separator"_s, u"Separator"_s, &ListCommands::Separator);
-    m_editMenu->addSeparator();
-    editCommand(u"MnuEdit_Bold"_s, u"Bold"_s, &ListCommands::Bold);
-    editCommand(u"MnuEdit_Normal"_s, u"Normal"_s, &ListCommands::Normal);
-    m_editMenu->addSeparator();
-    editCommand(u"MnuEdit_Delete"_s, u"Delete"_s, &ListCommands::Delete);
+void MainWindow::placeCommands()
+{
+    constexpr Entry sep{nullptr, nullptr};
+    m_fileMenu = addMenu(nullptr, "MnuFile", "&File");
+    placeAll(m_fileMenu, {{"MnuFile_OpenConfigFile", "Open Config File"},
+                          {"MnuFile_AddConfigFile", "Add Config File"},
+                          sep,
+                          {"MnuFile_Save", "Save"},
+                          {"MnuFile_SaveConfigFileAs", "Save Config File As"},
+                          sep,
+                          {"MnuFile_AddMOD", "Add MOD"},
+                          sep,
+                          {"MnuFile_EditName", "Edit Name"},
+                          sep,
+                          {"MnuFile_Delete", "Delete"}});
+    m_fileLastSeparator = place(m_fileMenu, sep);
+    place(m_fileMenu, {"MnuFile_Exit", "Exit"});
 
-    QMenu *option = bar->addMenu(u"&Option"_s);
-    option->setObjectName(u"MnuOption"_s);
-    connect(addCommand(option, u"MnuOption_Settings"_s, u"Settings"_s), &QAction::triggered, this,
-            [this] { m_settings.exec(); });
-    option->addSeparator();
-    addCommand(option, u"MnuOption_Scanformaps"_s, u"Scan for maps"_s, false);
-    addCommand(option, u"MnuOption_Scanforbots"_s, u"Scan for bots"_s, false);
-    option->addSeparator();
-    connect(addCommand(option, u"MnuOption_Showconfigfile"_s, u"Show config file"_s), &QAction::triggered,
-            this, [this] { m_launcher->ShowConfigFile(); });
-    option->addSeparator();
-    QMenu *layout = option->addMenu(u"Layout"_s);
-    layout->setObjectName(u"MnuOption_LayoutMenu"_s);
+    m_editMenu = addMenu(nullptr, "MnuEdit", "&Edit");
+    placeAll(m_editMenu, {{"MnuEdit_New", "New"},
+                          {"MnuEdit_Edit", "Edit"},
+                          sep,
+                          {"MnuEdit_Copy", "Copy"},
+                          {"MnuEdit_Paste", "Paste"},
+                          sep,
+                          {"MnuEdit_Separator", "Separator"},
+                          sep,
+                          {"MnuEdit_Bold", "Bold"},
+                          {"MnuEdit_Normal", "Normal"},
+                          sep,
+                          {"MnuEdit_Delete", "Delete"}});
+
+    QMenu *option = addMenu(nullptr, "MnuOption", "&Option");
+    placeAll(option, {{"MnuOption_Settings", "Settings"},
+                      sep,
+                      {"MnuOption_Scanformaps", "Scan for maps"},
+                      {"MnuOption_Scanforbots", "Scan for bots"},
+                      sep,
+                      {"MnuOption_Showconfigfile", "Show config file"},
+                      sep});
+    QMenu *layout = addMenu(option, "MnuOption_LayoutMenu", "Layout");
     QAction *layoutAction = layout->menuAction();
     layoutAction->setObjectName(u"MnuOption_Layout"_s);
     m_actions.insert(layoutAction->objectName(), layoutAction);
-    connect(addCommand(layout, u"MnuOption_SetLayout"_s, u"Set Layout"_s), &QAction::triggered, this,
-            &MainWindow::setLayout);
-    connect(addCommand(layout, u"MnuOption_ResetLayout"_s, u"Reset Layout"_s), &QAction::triggered, this,
-            &MainWindow::resetLayout);
-    connect(addCommand(layout, u"MnuOption_SaveLayout"_s, u"Save Layout"_s), &QAction::triggered, this,
-            &MainWindow::saveLayout);
+    m_placed.append({layoutAction, layoutAction->objectName()});
+    placeAll(layout, {{"MnuOption_SetLayout", "Set Layout"},
+                      {"MnuOption_ResetLayout", "Reset Layout"},
+                      {"MnuOption_SaveLayout", "Save Layout"}});
 
-    QMenu *database = bar->addMenu(u"&Database"_s);
-    database->setObjectName(u"MnuDatabase"_s);
-    addCommand(database, u"MnuDatabase_LocalBotDatabase"_s, u"Local Bot Database"_s, false);
-    addCommand(database, u"MnuDatabase_InternetBotDatabase"_s, u"Internet Bot Database"_s, false);
+    placeAll(addMenu(nullptr, "MnuDatabase", "&Database"),
+             {{"MnuDatabase_LocalBotDatabase", "Local Bot Database"},
+              {"MnuDatabase_InternetBotDatabase", "Internet Bot Database"}});
+    placeAll(addMenu(nullptr, "MnuRun", "&Run"), {{"MnuRun_StartQuakeIIIArena", "Start Quake III Arena"},
+                                                  sep,
+                                                  {"MnuRun_StartRemoteControl", "Start Remote Control"}});
 
-    QMenu *run = bar->addMenu(u"&Run"_s);
-    run->setObjectName(u"MnuRun"_s);
-    connect(addCommand(run, u"MnuRun_StartQuakeIIIArena"_s, u"Start Quake III Arena"_s), &QAction::triggered,
-            this, [this] { m_launcher->LaunchGame(); });
-    run->addSeparator();
-    addCommand(run, u"MnuRun_StartRemoteControl"_s, u"Start Remote Control"_s, false);
+    QMenu *help = addMenu(nullptr, "MnuHelp", "&Help");
+    place(help, {"MnuHelp_About", "About"});
+    placeAll(addMenu(help, "MnuHelp_GotoWebsite", "Goto Website"),
+             {{"MnuHelp_FragkitWebsite", "Fragkit Website"},
+              {"MnuHelp_QuakeIIIArenaWebsite", "Quake III Arena Website"},
+              {"MnuHelp_Quake3WorldWebsite", "Quake3World Website"}});
+    placeAll(help, {sep, {"MnuHelp_SearchForNewVersion", "Search For New Version"}});
 
-    QMenu *help = bar->addMenu(u"&Help"_s);
-    help->setObjectName(u"MnuHelp"_s);
-    addCommand(help, u"MnuHelp_About"_s, u"About"_s, false);
-    QMenu *website = help->addMenu(u"Goto Website"_s);
-    website->setObjectName(u"MnuHelp_GotoWebsite"_s);
-    const std::pair<QString, QString> sites[] = {
-        {u"Fragkit Website"_s, homePageAddress()},
-        {u"Quake III Arena Website"_s, kGameWebsite},
-        {kNewsSiteName + u" Website"_s, kNewsWebsite},
-    };
-    for (const auto &[caption, address] : sites) {
-        QString name = caption;
-        name.remove(u' ');
-        connect(addCommand(website, u"MnuHelp_"_s + name, caption), &QAction::triggered, this,
-                [this, address] { m_context.services.desktop->openUrl(address); });
-    }
-    help->addSeparator();
-    addCommand(help, u"MnuHelp_SearchForNewVersion"_s, u"Search For New Version"_s, false);
-
-    // Pop-up menus only; their commands come with the bot, map and cfg editors.
+    // Pop-up menus only, never in the menu bar.
     m_botsMenu = new QMenu(u"Bots"_s, this);
     m_botsMenu->setObjectName(u"MnuBots"_s);
-    const QStringList botEntries = {u"Add Bot"_s,
-                                    u"Edit Bot"_s,
-                                    u"-"_s,
-                                    u"Add Bot From Local Database"_s,
-                                    u"Add Bot From Internet Database"_s,
-                                    u"-"_s,
-                                    u"Add Bot To Local Database"_s,
-                                    u"-"_s,
-                                    u"Remove Bot"_s,
-                                    u"-"_s,
-                                    u"Remove All Bot"_s};
+    placeAll(m_botsMenu, {{"MnuBots_AddBot", "Add Bot"},
+                          {"MnuBots_EditBot", "Edit Bot"},
+                          sep,
+                          {"MnuBots_AddBotFromLocalDatabase", "Add Bot From Local Database"},
+                          {"MnuBots_AddBotFromInternetDatabase", "Add Bot From Internet Database"},
+                          sep,
+                          {"MnuBots_AddBotToLocalDatabase", "Add Bot To Local Database"},
+                          sep,
+                          {"MnuBots_RemoveBot", "Remove Bot"},
+                          sep,
+                          {"MnuBots_RemoveAllBot", "Remove All Bot"}});
     m_mapsMenu = new QMenu(u"Maps"_s, this);
     m_mapsMenu->setObjectName(u"MnuMaps"_s);
-    const QStringList mapEntries = {u"Add Map"_s,    u"Edit Map"_s, u"-"_s,
-                                    u"Remove Map"_s, u"-"_s,        u"Remove All Maps"_s};
+    placeAll(m_mapsMenu, {{"MnuMaps_AddMap", "Add Map"},
+                          {"MnuMaps_EditMap", "Edit Map"},
+                          sep,
+                          {"MnuMaps_RemoveMap", "Remove Map"},
+                          sep,
+                          {"MnuMaps_RemoveAllMaps", "Remove All Maps"}});
     m_cfgMenu = new QMenu(u"Cfg"_s, this);
     m_cfgMenu->setObjectName(u"MnuCfg"_s);
-    const QStringList cfgEntries = {u"Add Cfg File"_s, u"-"_s, u"Edit Cfg File"_s, u"-"_s,
-                                    u"Delete Cfg File"_s};
-    for (const auto &[menu, entries, prefix] : {std::tuple{m_botsMenu, botEntries, u"MnuBots_"_s},
-                                                std::tuple{m_mapsMenu, mapEntries, u"MnuMaps_"_s},
-                                                std::tuple{m_cfgMenu, cfgEntries, u"MnuCfg_"_s}}) {
-        for (const QString &entry : entries) {
-            if (entry == u"-"_s) {
-                menu->addSeparator();
-                continue;
-            }
-            QString name = entry;
-            name.remove(u' ');
-            // The bot and map commands come with their editors.
-            addCommand(menu, prefix + name, entry, menu == m_cfgMenu);
-        }
-    }
-    connect(m_actions.value(u"MnuCfg_AddCfgFile"_s), &QAction::triggered, this, &MainWindow::addCfgFile);
-    connect(m_actions.value(u"MnuCfg_EditCfgFile"_s), &QAction::triggered, this, &MainWindow::EditCfgFile);
-    connect(m_actions.value(u"MnuCfg_DeleteCfgFile"_s), &QAction::triggered, this,
-            &MainWindow::DeleteCfgFile);
+    placeAll(m_cfgMenu, {{"MnuCfg_AddCfgFile", "Add Cfg File"},
+                         sep,
+                         {"MnuCfg_EditCfgFile", "Edit Cfg File"},
+                         sep,
+                         {"MnuCfg_DeleteCfgFile", "Delete Cfg File"}});
+
+    buildToolbar();
+    applyCommandState(CommandState::Initial);
 }
 
 void MainWindow::buildToolbar()
@@ -391,95 +323,44 @@ void MainWindow::buildToolbar()
     m_toolbar = addToolBar(u"Toolbar1"_s);
     m_toolbar->setObjectName(u"Toolbar1"_s);
     m_toolbar->setMovable(false);
-    struct Button
-    {
-        const char *key;
-        const char *tooltip;
-        bool wired;
+    const std::pair<const char *, const char *> buttons[] = {
+        {"Open", "Open Config File"},
+        {"Add", "Add Config File"},
+        {"Save", "Save Config File"},
+        {"Delete File", "Delete Config File"},
+        {nullptr, nullptr},
+        {"New", "New Cvar"},
+        {"Edit", "Edit Cvar"},
+        {"Delete", "Delete Cvar"},
+        {nullptr, nullptr},
+        {"Up", "Cvar Up"},
+        {"Down", "Cvar Down"},
+        {nullptr, nullptr},
+        {"Start Q3", "Start Quake III Arena"},
     };
-    const Button buttons[] = {
-        {"Open", "Open Config File", true},
-        {"Add", "Add Config File", true},
-        {"Save", "Save Config File", true},
-        {"Delete File", "Delete Config File", true},
-        {nullptr, nullptr, true},
-        {"New", "New Cvar", true},
-        {"Edit", "Edit Cvar", true},
-        {"Delete", "Delete Cvar", true},
-        {nullptr, nullptr, true},
-        {"Up", "Cvar Up", true},
-        {"Down", "Cvar Down", true},
-        {nullptr, nullptr, true},
-        {"Start Q3", "Start Quake III Arena", true},
-    };
-    for (const Button &b : buttons) {
-        if (!b.key) {
+    for (const auto &[keyText, tooltip] : buttons) {
+        if (!keyText) {
             m_toolbar->addSeparator();
             continue;
         }
-        const QString key = QString::fromLatin1(b.key);
+        // A button dispatches on its key to the command that claims it.
+        const QString key = QString::fromLatin1(keyText);
         QAction *action = m_toolbar->addAction(toolbarIcon(key), key);
-        action->setToolTip(QString::fromLatin1(b.tooltip));
+        action->setToolTip(QString::fromLatin1(tooltip));
         action->setData(key);
         action->setObjectName(u"Toolbar1_"_s + QString(key).remove(u' '));
-        m_toolButtons.insert(key, action);
-        if (!b.wired) {
-            m_unwired.insert(action);
-            action->setEnabled(false);
-        }
-        connect(action, &QAction::triggered, this, [this, key] { onToolbarKey(key); });
+        const Command *command = m_commands.forToolbarKey(key);
+        m_placed.append({action, command ? command->objectName : QString()});
+        if (command && command->handler)
+            connect(action, &QAction::triggered, this, command->handler);
     }
-}
-
-void MainWindow::onToolbarKey(const QString &key)
-{
-    static const QMap<QString, QString> commands = {
-        {u"Open"_s, u"MnuFile_OpenConfigFile"_s},
-        {u"Add"_s, u"MnuFile_AddConfigFile"_s},
-        {u"Save"_s, u"MnuFile_Save"_s},
-        {u"Delete File"_s, u"MnuFile_Delete"_s},
-        {u"New"_s, u"MnuEdit_New"_s},
-        {u"Edit"_s, u"MnuEdit_Edit"_s},
-        {u"Delete"_s, u"MnuEdit_Delete"_s},
-        {u"Start Q3"_s, u"MnuRun_StartQuakeIIIArena"_s},
-    };
-    if (key == u"Up"_s)
-        m_commands->MoveRowUp();
-    else if (key == u"Down"_s)
-        m_commands->MoveRowDown();
-    else if (const auto it = commands.find(key); it != commands.end())
-        m_actions.value(*it)->trigger();
-}
-
-void MainWindow::setCommandEnabled(QAction *action, bool enabled)
-{
-    action->setEnabled(enabled && !m_unwired.contains(action));
 }
 
 void MainWindow::applyCommandState(CommandState state)
 {
-    using S = CommandState;
-    const bool doc = state == S::Document;
-    const bool mod = state == S::ModNode;
-    const bool initial = state == S::Initial;
-    for (const char *name : {"MnuFile_Save", "MnuFile_SaveConfigFileAs", "MnuRun_StartQuakeIIIArena"})
-        setCommandEnabled(m_actions.value(QString::fromLatin1(name)), doc);
-    for (const char *name : {"MnuFile_AddConfigFile", "MnuFile_OpenConfigFile"})
-        setCommandEnabled(m_actions.value(QString::fromLatin1(name)), mod || initial);
-    for (const char *name : {"MnuOption_Showconfigfile", "MnuOption_Layout"})
-        setCommandEnabled(m_actions.value(QString::fromLatin1(name)), doc || state == S::LoadFailure);
-    for (const char *key : {"Open", "Add"})
-        setCommandEnabled(m_toolButtons.value(QString::fromLatin1(key)), mod || initial);
-    for (const char *key : {"Save", "New", "Edit", "Delete", "Up", "Down", "Start Q3"})
-        setCommandEnabled(m_toolButtons.value(QString::fromLatin1(key)), doc);
-    if (initial) {
-        // Before any node is chosen only the document's own commands are off.
-        setCommandEnabled(m_actions.value(u"MnuRun_StartQuakeIIIArena"_s), true);
-        setCommandEnabled(m_toolButtons.value(u"Start Q3"_s), true);
-    }
-    for (QAction *action : m_editMenu->actions()) {
-        if (!action->isSeparator())
-            setCommandEnabled(action, doc);
+    for (const auto &[action, name] : m_placed) {
+        const Command *command = m_commands.find(name);
+        action->setEnabled(command && (command->enabledIn & unsigned(state)));
     }
 }
 
@@ -537,21 +418,14 @@ void MainWindow::setGridLines(bool on)
     }
 }
 
-QString MainWindow::dataFilePath(const QString &tag) const
-{
-    // A tag names a file inside the data folder, never a path out of it.
-    if (!isUsableFileName(tag) || tag.contains(u'\\'))
-        return {};
-    return m_context.path(DocumentTexts::kDataFolder + u'/' + tag);
-}
-
 bool MainWindow::saveCurrentDocument()
 {
     QString error;
     bool ok;
     {
         WaitCursor wait;
-        ok = SaveConfigDocument(m_document, dataFilePath(m_document.current_file_name), error);
+        ok = SaveConfigDocument(m_document,
+                                documentPath(m_context.programFolder, m_document.current_file_name), error);
     }
     if (!ok)
         m_context.services.prompter->information(this, error);
@@ -594,7 +468,7 @@ void MainWindow::SelectTreeNode(int number)
             WaitCursor wait;
             m_document.clear();
             m_colorName->clear();
-            ok = LoadConfigDocument(m_document, dataFilePath(node.tag), error);
+            ok = LoadConfigDocument(m_document, documentPath(m_context.programFolder, node.tag), error);
         }
         if (!ok) {
             applyCommandState(CommandState::LoadFailure);
@@ -609,7 +483,7 @@ void MainWindow::SelectTreeNode(int number)
         setCurrent(mod.tag, node.tag);
         {
             WaitCursor wait;
-            FillCfgList();
+            m_cfg->FillCfgList();
         }
         setWindowTitle(u"Fragkit - ["_s + node.text + u']');
         modCheck(mod);
@@ -625,167 +499,6 @@ void MainWindow::popupFileMenu()
     m_fileMenu->exec(QCursor::pos());
     m_fileLastSeparator->setVisible(true);
     m_actions.value(u"MnuFile_Exit"_s)->setVisible(true);
-}
-
-int MainWindow::selectedModNode()
-{
-    if (m_selected > 0 && !m_tree.node(m_selected).isDocument())
-        return m_selected;
-    m_context.services.prompter->information(this, kChooseModFirst);
-    return 0;
-}
-
-void MainWindow::showNewDocumentResult(const NewDocumentResult &result)
-{
-    if (result.system_error)
-        m_context.services.prompter->critical(this, result.system_error->generalErrorText());
-    else
-        m_context.services.prompter->information(this, result.last_error_message);
-}
-
-void MainWindow::openConfigFile()
-{
-    const int mod = selectedModNode();
-    if (mod == 0)
-        return;
-    const auto chosen = m_context.services.fileDialogs->openFile(
-        this, m_context.path(DocumentTexts::kConfigsFolder + u'/'), u"*.frk"_s, u"frk (*.frk)"_s);
-    if (!chosen)
-        return;
-    NewDocumentResult result;
-    {
-        WaitCursor wait;
-        result = ImportConfigDocument(*chosen, m_context.path(DocumentTexts::kDataFolder));
-    }
-    if (!result.ok) {
-        showNewDocumentResult(result);
-        return;
-    }
-    if (result.conversion.message)
-        m_context.services.prompter->information(this, *result.conversion.message);
-    m_tree.addDocument(mod, result.node_text, result.file_name);
-    if (result.conversion.version == 4)
-        m_context.services.prompter->information(this, DocumentTexts::kVersion4Notice);
-    m_treeView->expand(m_tree.indexOf(mod));
-}
-
-void MainWindow::addConfigFile()
-{
-    const int mod = selectedModNode();
-    if (mod == 0)
-        return;
-    m_document.clear();
-    NewDocumentResult result;
-    {
-        WaitCursor wait;
-        result = CreateConfigDocument(
-            m_context.path(DocumentTexts::kConfigsFolder + u'/' + DocumentTexts::kTemplateName),
-            m_context.path(DocumentTexts::kDataFolder));
-    }
-    if (!result.ok) {
-        showNewDocumentResult(result);
-        return;
-    }
-    m_tree.addDocument(mod, result.node_text, result.file_name);
-    m_treeView->expand(m_tree.indexOf(mod));
-}
-
-void MainWindow::saveDocument()
-{
-    saveCurrentDocument();
-    m_document.setDocumentChanged(false);
-}
-
-void MainWindow::saveDocumentAs()
-{
-    settleUnsavedChanges();
-    if (m_selected == 0)
-        return;
-    const QString text = m_tree.node(m_selected).text;
-    const QString name = isUsableFileName(text) ? text + u".frk"_s : u"New Config File.frk"_s;
-    const auto chosen =
-        m_context.services.fileDialogs->saveFile(this, m_context.programFolder, name, u"frk (*.frk)"_s);
-    if (!chosen)
-        return;
-    QString error;
-    bool ok;
-    {
-        WaitCursor wait;
-        ok = SaveConfigDocument(m_document, *chosen, error);
-    }
-    if (!ok)
-        m_context.services.prompter->information(this, error);
-}
-
-void MainWindow::addMod()
-{
-    if (m_addMod && m_addMod->exec() == QDialog::Accepted)
-        m_tree.addMod(m_addMod->modName(), m_addMod->modDirectory());
-}
-
-void MainWindow::editName()
-{
-    if (m_selected > ModTree::kProtectedNodes)
-        m_treeView->edit(m_tree.indexOf(m_selected));
-}
-
-void MainWindow::deleteNode()
-{
-    if (m_selected == 0)
-        return;
-    const ModTreeNode node = m_tree.node(m_selected);
-    if (!m_context.services.prompter->questionYesNo(this, removeQuestion(node.text)))
-        return;
-    if (ModTree::isProtected(m_selected)) {
-        m_context.services.prompter->information(this, kCannotRemove);
-        return;
-    }
-    if (node.isDocument()) {
-        const QString file = dataFilePath(node.tag);
-        if (!file.isEmpty())
-            QFile::remove(file);
-    }
-    const int parent = node.parent;
-    m_tree.removeNode(m_selected);
-    m_selected = parent;
-    if (parent > 0)
-        m_treeView->setCurrentIndex(m_tree.indexOf(parent));
-    else
-        m_treeView->clearSelection();
-    applyCommandState(CommandState::ModNode);
-    setDocumentShown(false);
-    m_help->clear();
-    setCurrent({}, {});
-    setWindowTitle(u"Fragkit"_s);
-    m_document.clear();
-    m_document.setDocumentChanged(false);
-}
-
-ServerConfigInput MainWindow::serverConfigInput(bool withCommandLineBlock) const
-{
-    ServerConfigInput input;
-    input.document = &m_document;
-    input.current_mod_dir = m_document.current_mod_dir;
-    input.rotation_letter = m_settings.settings().CvarString;
-    input.exec_cfg_files = tickedCfgFiles();
-    input.output_folder = m_context.programFolder;
-    input.with_command_line_block = withCommandLineBlock;
-    return input;
-}
-
-QStringList MainWindow::tickedCfgFiles() const
-{
-    QStringList ticked;
-    for (int i = 0; i < m_cfg->count(); ++i) {
-        if (m_cfg->item(i)->checkState() == Qt::Checked)
-            ticked.append(m_cfg->item(i)->text());
-    }
-    return ticked;
-}
-
-void MainWindow::showMapsTab()
-{
-    m_tabs->setCurrentIndex(sectionInfo(SectionId::Maps).tabIndex);
 }
 
 void MainWindow::onListClicked(QTreeView *list)
@@ -832,66 +545,48 @@ void MainWindow::clearHelpAndTooltip(SectionId id)
     m_help->clear();
 }
 
-bool MainWindow::handOver(const QString &actionName)
+bool MainWindow::handOver(const QString &objectName)
 {
-    QAction *action = m_actions.value(actionName);
-    if (!action || m_unwired.contains(action))
+    QAction *action = m_actions.value(objectName);
+    const Command *command = m_commands.find(objectName);
+    if (!action || !command || !command->handler)
         return false;
     action->trigger();
     return true;
 }
 
-QString MainWindow::modFolder() const
+void MainWindow::showTab(SectionId id)
 {
-    return CfgFiles::modFolder(m_settings.settings().Quake3Path, m_document.current_mod_dir);
+    m_tabs->setCurrentIndex(sectionInfo(id).tabIndex);
 }
 
-void MainWindow::FillCfgList()
+Settings MainWindow::settings() const
 {
-    m_cfg->clear();
-    for (const QString &name : CfgFiles::list(modFolder())) {
-        auto *item = new QListWidgetItem(name, m_cfg);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    return m_settings.settings();
 }
 
-void MainWindow::addCfgFile()
+void MainWindow::expandNode(int number)
 {
-    if (!m_addCfg || m_addCfg->exec() != QDialog::Accepted)
-        return;
-    const QString name = m_addCfg->fileName();
-    if (!m_cfg->findItems(name, Qt::MatchExactly).isEmpty())
-        return;
-    auto *item = new QListWidgetItem(name, m_cfg);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
+    m_treeView->expand(m_tree.indexOf(number));
 }
 
-void MainWindow::EditCfgFile()
+void MainWindow::editNodeText(int number)
 {
-    if (QListWidgetItem *item = m_cfg->currentItem())
-        m_context.services.desktop->openTextFile(QDir(modFolder()).filePath(item->text()));
+    m_treeView->edit(m_tree.indexOf(number));
 }
 
-void MainWindow::DeleteCfgFile()
+void MainWindow::nodeRemoved(int parent)
 {
-    QListWidgetItem *item = m_cfg->currentItem();
-    if (!item)
-        return;
-    if (!m_context.services.prompter->questionYesNo(this, EditingTexts::deleteCfgQuestion(item->text())))
-        return;
-    QFile file(QDir(modFolder()).filePath(item->text()));
-    if (!file.exists()) {
-        m_context.services.prompter->information(this, EditingTexts::kNoFileToDelete);
-        return;
-    }
-    if (!file.remove()) {
-        m_context.services.prompter->critical(
-            this, ErrorInfo::fromFile(file, QDir::toNativeSeparators(file.fileName())).generalErrorText());
-        return;
-    }
-    delete item;
+    m_selected = parent;
+    if (parent > 0)
+        m_treeView->setCurrentIndex(m_tree.indexOf(parent));
+    else
+        m_treeView->clearSelection();
+    applyCommandState(CommandState::ModNode);
+    setDocumentShown(false);
+    m_help->clear();
+    setCurrent({}, {});
+    setWindowTitle(u"Fragkit"_s);
 }
 
 void MainWindow::applyColumnLayout()
@@ -914,10 +609,10 @@ void MainWindow::setLayout()
 {
     WaitCursor wait;
     if (currentTab() != 0) {
-        m_context.services.prompter->information(this, EditingTexts::kOnlyOnCommandLine);
+        m_context.services.prompter->information(this, ShellTexts::kOnlyOnCommandLine);
         return;
     }
-    if (!m_context.services.prompter->questionYesNo(this, EditingTexts::kMakeColumnsAlike))
+    if (!m_context.services.prompter->questionYesNo(this, ShellTexts::kMakeColumnsAlike))
         return;
     m_layout.makeCvarListsLikeCommandLine();
     applyColumnLayout();

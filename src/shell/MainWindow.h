@@ -1,54 +1,41 @@
 #pragma once
 
+#include "document/CommandTable.h"
 #include "document/ConfigDocument.h"
 #include "document/ModTreeModel.h"
-#include "launch/WriteServerConfig.h"
-#include "shell/AppContext.h"
+#include "document/WindowSeam.h"
+#include "platform/AppContext.h"
 #include "shell/ColumnLayout.h"
 
 #include <QMainWindow>
 #include <QMap>
-#include <QSet>
 
 #include <array>
-#include <memory>
 
-class AddCfgFileDialog;
-class AddModDialog;
-class CvarEditorDialog;
-class GameLauncher;
-class ListCommands;
+class CfgListWidget;
 class QAction;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class QToolBar;
 class QTreeView;
-class RunFileDialog;
 class SettingsDialog;
 
 // Frm_Fragkit: the MOD tree, the tabs with the lists of the current document,
-// the help box, the menus and the toolbar.
-class MainWindow : public QMainWindow
+// the help box, the menus and the toolbar. The commands behind the menus come
+// from the subsystems through the command table; this window only places them.
+class MainWindow : public QMainWindow, public WindowSeam
 {
     Q_OBJECT
 
 public:
-    enum class CommandState
-    {
-        Initial,
-        ModNode,
-        Document,
-        LoadFailure
-    };
-
     MainWindow(AppContext &context, SettingsDialog &settings, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    void setDialogs(AddModDialog *addMod, RunFileDialog *runFile, CvarEditorDialog *cvarEditor,
-                    AddCfgFileDialog *addCfg);
+    // The subsystems add their commands here before placeCommands() builds the menus.
+    CommandTable &commands() { return m_commands; }
+    void placeCommands();
 
     // The load at start-up: the tree file, the window state, the first tab, the
     // clipboard. False when the tree file is damaged: the message was shown and
@@ -56,43 +43,38 @@ public:
     bool load();
     // Shows the window in the state it was closed in.
     void showInStoredState();
-
-    ConfigDocument &document() { return m_document; }
-    ModTreeModel &treeModel() { return m_tree; }
-    int selectedNode() const { return m_selected; }
-    bool bots_list_focused() const { return m_botsListFocused; }
-
-    // Makes the node current: settles unsaved changes, then loads a document or hides the tabs.
-    void SelectTreeNode(int number);
-    // The save question (or the automatic save) for unsaved changes; clears document_changed.
-    void settleUnsavedChanges();
     // Asks for the game folder when it holds no game; ends the program on a refusal.
     void checkGameFolder();
-
-    // What the generator needs of the current document and the settings.
-    ServerConfigInput serverConfigInput(bool withCommandLineBlock) const;
-    QStringList tickedCfgFiles() const;
-    void showMapsTab();
     void setGridLines(bool on);
     // Ends the program without the save question and without writing any file.
     void endProgramNow();
 
-    AppContext &context() { return m_context; }
+    CfgListWidget &cfgList() { return *m_cfg; }
     SettingsDialog &settingsDialog() { return m_settings; }
-    int currentTab() const;
-    // The current row of a section's list, from 1; 0 when none is current.
-    int currentRow(SectionId id) const;
-    void setCurrentRow(SectionId id, int position);
-    void forgetCurrentRow(SectionId id);
-    void clearHelpAndTooltip(SectionId id);
-    // Runs another Part's command by its menu entry; false when that command is not there.
-    bool handOver(const QString &actionName);
 
-    // The extra cfg files of the current MOD, all unticked.
-    void FillCfgList();
-    QString modFolder() const;
-    void EditCfgFile();
-    void DeleteCfgFile();
+    // WindowSeam
+    QWidget *window() override { return this; }
+    AppContext &context() override { return m_context; }
+    Settings settings() const override;
+    ConfigDocument &document() override { return m_document; }
+    ModTreeModel &treeModel() override { return m_tree; }
+    int selectedNode() const override { return m_selected; }
+    void SelectTreeNode(int number) override;
+    void settleUnsavedChanges() override;
+    bool saveCurrentDocument() override;
+    int currentTab() const override;
+    void showTab(SectionId id) override;
+    int currentRow(SectionId id) const override;
+    void setCurrentRow(SectionId id, int position) override;
+    void forgetCurrentRow(SectionId id) override;
+    void clearHelpAndTooltip(SectionId id) override;
+    bool bots_list_focused() const override { return m_botsListFocused; }
+    bool handOver(const QString &objectName) override;
+    void expandNode(int number) override;
+    void editNodeText(int number) override;
+    void nodeRemoved(int parent) override;
+    void minimizeWindow() override { showMinimized(); }
+    void closeWindow() override { close(); }
 
     // Column widths: restored at load; Set, Reset and Save Layout.
     const ColumnLayout &columnLayout() const { return m_layout; }
@@ -112,41 +94,28 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Entry
+    {
+        const char *name; // nullptr: a separator
+        const char *caption;
+    };
     void buildLists();
-    void buildMenus();
+    void registerShellCommands();
+    QMenu *addMenu(QMenu *parent, const char *name, const char *caption);
+    QAction *place(QMenu *menu, const Entry &entry);
+    void placeAll(QMenu *menu, std::initializer_list<Entry> entries);
     void buildToolbar();
-    QAction *addCommand(QMenu *menu, const QString &objectName, const QString &caption, bool wired = true);
     void applyCommandState(CommandState state);
-    void setCommandEnabled(QAction *action, bool enabled);
     void setDocumentShown(bool shown);
     void setCurrent(const QString &modDir, const QString &fileName);
     void modCheck(const ModTreeNode &mod);
-    bool saveCurrentDocument();
-    QString dataFilePath(const QString &tag) const;
-    int selectedModNode();
-    void showNewDocumentResult(const struct NewDocumentResult &result);
     void popupFileMenu();
     void onListClicked(QTreeView *list);
-
-    void openConfigFile();
-    void addConfigFile();
-    void saveDocument();
-    void saveDocumentAs();
-    void addMod();
-    void editName();
-    void deleteNode();
-    void onToolbarKey(const QString &key);
-    void addCfgFile();
     void columnResized(SectionId id, int column, int pixels);
 
     AppContext &m_context;
     SettingsDialog &m_settings;
-    AddModDialog *m_addMod = nullptr;
-    RunFileDialog *m_runFile = nullptr;
-    CvarEditorDialog *m_cvarEditor = nullptr;
-    AddCfgFileDialog *m_addCfg = nullptr;
-    std::unique_ptr<GameLauncher> m_launcher;
-    std::unique_ptr<ListCommands> m_commands;
+    CommandTable m_commands;
     ColumnLayout m_layout;
     bool m_applyingLayout = false;
 
@@ -164,7 +133,7 @@ private:
     QTabWidget *m_tabs = nullptr;
     QPlainTextEdit *m_help = nullptr;
     QLabel *m_colorName = nullptr;
-    QListWidget *m_cfg = nullptr;
+    CfgListWidget *m_cfg = nullptr;
     std::array<QTreeView *, kSectionCount> m_lists{};
     std::array<QLabel *, 4> m_panels{};
     QToolBar *m_toolbar = nullptr;
@@ -175,7 +144,7 @@ private:
     QMenu *m_mapsMenu = nullptr;
     QMenu *m_cfgMenu = nullptr;
     QAction *m_fileLastSeparator = nullptr;
-    QMap<QString, QAction *> m_actions;     // by objectName
-    QMap<QString, QAction *> m_toolButtons; // by key
-    QSet<QAction *> m_unwired;              // shown, but their commands come later
+    // Every placed entry and toolbar button with the command behind it, by objectName.
+    QMap<QString, QAction *> m_actions;
+    QList<std::pair<QAction *, QString>> m_placed; // action, command objectName
 };

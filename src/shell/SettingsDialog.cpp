@@ -1,6 +1,6 @@
 #include "shell/SettingsDialog.h"
 
-#include "launch/GameFolder.h"
+#include "platform/GameFolder.h"
 #include "shell/Pictures.h"
 #include "shell/ShellTexts.h"
 #include "ui_SettingsDialog.h"

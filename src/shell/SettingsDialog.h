@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/AppContext.h"
-#include "shell/Settings.h"
+#include "platform/AppContext.h"
+#include "platform/Settings.h"
 
 #include <QDialog>
 

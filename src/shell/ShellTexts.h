@@ -13,16 +13,9 @@ inline const QString kNoGameFolderEnd =
 inline const QString kSaveChanges = QStringLiteral("Save changes ?");
 inline const QString kInternetChanged =
     QStringLiteral("Your internet settings are change, You must restart fragkit");
-inline const QString kCannotRemove = QStringLiteral("This item wil not remove");
-inline const QString kGiveModName = QStringLiteral("Give a Q3Mod name");
-inline const QString kSelectMod = QStringLiteral("Select a Q3Mod");
 inline const QString kWebsiteTooltip = QStringLiteral("Goto the Fragkit website");
-inline const QString kChooseModFirst = QStringLiteral("Choose a MOD in the tree first");
-
-inline QString removeQuestion(const QString &text)
-{
-    return QStringLiteral("Are you sure to remove this item [") + text + QStringLiteral("] from Fragkit");
-}
+inline const QString kOnlyOnCommandLine = QStringLiteral("This works only on the CommandLine tab");
+inline const QString kMakeColumnsAlike = QStringLiteral("Make all ColumnHeaders like this ColumnHeaders");
 
 inline QString modNotFound(const QString &text, const QString &directory)
 {

@@ -1,6 +1,6 @@
 #include "shell/StartWindow.h"
 
-#include "launch/BuildInfo.h"
+#include "platform/BuildInfo.h"
 
 #include <QGuiApplication>
 #include <QPainter>

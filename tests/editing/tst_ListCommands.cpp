@@ -1,7 +1,10 @@
 #include "document/DocumentTexts.h"
 #include "editing/EditingTexts.h"
+#include "launch/CfgListWidget.h"
+#include "launch/LaunchTexts.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsDialog.h"
+#include "shell/ShellTexts.h"
 #include "support/GuiFixture.h"
 #include "support/TestSupport.h"
 
@@ -339,7 +342,7 @@ private Q_SLOTS:
         whenModal([this](QWidget *d) {
             for (const char *bad : {"../../x", "/etc/passwd", ""}) {
                 d->findChild<QLineEdit *>("Text1")->setText(QString::fromLatin1(bad));
-                prompter().expect(Kind::Information, EditingTexts::kGiveCfgName);
+                prompter().expect(Kind::Information, LaunchTexts::kGiveCfgName);
                 clickButton(d, "Command1");
             }
             clickButton(d, "Command2");
@@ -351,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(list->item(0)->text(), QStringLiteral("server.cfg"));
         QCOMPARE(list->item(1)->text(), QStringLiteral("binds.cfg"));
         list->item(0)->setCheckState(Qt::Checked);
-        QCOMPARE(main().tickedCfgFiles(), QStringList{"server.cfg"});
+        QCOMPARE(main().cfgList().tickedCfgFiles(), QStringList{"server.cfg"});
         trigger("MnuOption_Showconfigfile");
         QVERIFY(readBytes(m_fx->path("Fragkit.cfg")).contains("\r\nexec server.cfg\r\n"));
 
@@ -359,12 +362,12 @@ private Q_SLOTS:
         trigger("MnuEdit_Edit");
         QCOMPARE(m_fx->fakes.desktop->textFiles.last(), QDir(mod).filePath("binds.cfg"));
         QFile::remove(mod + "binds.cfg");
-        prompter().expect(Kind::YesNo, EditingTexts::deleteCfgQuestion("binds.cfg"), true);
-        prompter().expect(Kind::Information, EditingTexts::kNoFileToDelete);
+        prompter().expect(Kind::YesNo, LaunchTexts::deleteCfgQuestion("binds.cfg"), true);
+        prompter().expect(Kind::Information, LaunchTexts::kNoFileToDelete);
         trigger("MnuEdit_Delete");
         QCOMPARE(list->count(), 2);
         list->setCurrentRow(0);
-        prompter().expect(Kind::YesNo, EditingTexts::deleteCfgQuestion("server.cfg"), true);
+        prompter().expect(Kind::YesNo, LaunchTexts::deleteCfgQuestion("server.cfg"), true);
         trigger("MnuCfg_DeleteCfgFile");
         QVERIFY(!QFile::exists(mod + "server.cfg"));
         QCOMPARE(list->count(), 1);
@@ -406,11 +409,11 @@ private Q_SLOTS:
         QCOMPARE(layout.width(SectionId::CommandLine, 2), 1234.5);
         QCOMPARE(layout.width(SectionId::Server, 3), 2500.0); // garbage keeps the design width
         showTab(1);
-        prompter().expect(Kind::Information, EditingTexts::kOnlyOnCommandLine);
+        prompter().expect(Kind::Information, ShellTexts::kOnlyOnCommandLine);
         trigger("MnuOption_SetLayout");
         QCOMPARE(layout.width(SectionId::Server, 2), 3000.0);
         showTab(0);
-        prompter().expect(Kind::YesNo, EditingTexts::kMakeColumnsAlike, true);
+        prompter().expect(Kind::YesNo, ShellTexts::kMakeColumnsAlike, true);
         trigger("MnuOption_SetLayout");
         QCOMPARE(layout.width(SectionId::Server, 2), 1234.0);
         QCOMPARE(layout.width(SectionId::Info, 2), 1234.0);

@@ -1,6 +1,6 @@
 #include "document/ConfigDocument.h"
-#include "launch/BuildInfo.h"
 #include "launch/WriteServerConfig.h"
+#include "platform/BuildInfo.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -275,17 +275,17 @@ private Q_SLOTS:
     void deleteNodes()
     {
         clickNode(main(), 2);
-        prompter().expect(Kind::YesNo, ShellTexts::removeQuestion("Free For All Deathmatch"), true);
-        prompter().expect(Kind::Information, ShellTexts::kCannotRemove);
+        prompter().expect(Kind::YesNo, DocumentTexts::removeQuestion("Free For All Deathmatch"), true);
+        prompter().expect(Kind::Information, DocumentTexts::kCannotRemove);
         action(main(), "Toolbar1_DeleteFile")->trigger();
         QCOMPARE(main().treeModel().tree().count(), 4);
 
         const int number = newDocument();
         const QString file = m_fx->path("Data/" + main().treeModel().node(number).tag);
-        prompter().expect(Kind::YesNo, ShellTexts::removeQuestion(">>> New <<<"), false);
+        prompter().expect(Kind::YesNo, DocumentTexts::removeQuestion(">>> New <<<"), false);
         action(main(), "MnuFile_Delete")->trigger();
         QVERIFY(QFile::exists(file));
-        prompter().expect(Kind::YesNo, ShellTexts::removeQuestion(">>> New <<<"), true);
+        prompter().expect(Kind::YesNo, DocumentTexts::removeQuestion(">>> New <<<"), true);
         action(main(), "MnuFile_Delete")->trigger();
         QVERIFY(!QFile::exists(file));
         QCOMPARE(main().treeModel().tree().count(), 4);
@@ -301,7 +301,7 @@ private Q_SLOTS:
         action(main(), "MnuFile_AddConfigFile")->trigger();
         const QString file = main().treeModel().node(mod + 1).tag;
         clickNode(main(), mod);
-        prompter().expect(Kind::YesNo, ShellTexts::removeQuestion("OSP"), true);
+        prompter().expect(Kind::YesNo, DocumentTexts::removeQuestion("OSP"), true);
         action(main(), "MnuFile_Delete")->trigger();
         QCOMPARE(main().treeModel().tree().count(), 4);
         QVERIFY(QFile::exists(m_fx->path("Data/" + file)));
@@ -314,10 +314,10 @@ private Q_SLOTS:
             auto *dirs = dialog->findChild<QComboBox *>("CmbModDir");
             for (int i = 0; i < dirs->count(); ++i)
                 offered.append(dirs->itemText(i));
-            prompter().expect(Kind::Information, ShellTexts::kGiveModName);
+            prompter().expect(Kind::Information, DocumentTexts::kGiveModName);
             click(dialog, "CmdOk");
             dialog->findChild<QLineEdit *>("TxtModName")->setText("Challenge ProMode");
-            prompter().expect(Kind::Information, ShellTexts::kSelectMod);
+            prompter().expect(Kind::Information, DocumentTexts::kSelectMod);
             click(dialog, "CmdOk");
             dirs->setCurrentIndex(int(dirs->findText("cpma")));
             click(dialog, "CmdOk");

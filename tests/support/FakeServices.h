@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Services.h"
+#include "platform/Services.h"
 
 #include <QList>
 #include <QString>

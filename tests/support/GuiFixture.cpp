@@ -1,7 +1,7 @@
 #include "support/GuiFixture.h"
 
+#include "platform/ProgramFolder.h"
 #include "shell/MainWindow.h"
-#include "shell/ProgramFolder.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

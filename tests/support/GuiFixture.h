@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/AppContext.h"
+#include "platform/AppContext.h"
 #include "shell/FragkitWindows.h"
 #include "support/FakeServices.h"
 

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "document/Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "launch/BuildInfo.h"
+#include "platform/BuildInfo.h"
 
 QString homePageAddress()
 {

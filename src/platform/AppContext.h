@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/Services.h"
-#include "shell/SettingsStore.h"
+#include "platform/Services.h"
+#include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "shell/Services.h"
+#include "platform/Services.h"
 
 #include <QDesktopServices>
 #include <QEventLoop>

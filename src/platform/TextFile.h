@@ -4,7 +4,7 @@
 #include <QIODevice>
 #include <QString>
 
-#include "document/Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <cstring>
 

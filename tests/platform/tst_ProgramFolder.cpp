@@ -1,5 +1,5 @@
-#include "shell/ProgramFolder.h"
-#include "shell/SingleInstance.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SingleInstance.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

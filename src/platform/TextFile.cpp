@@ -1,6 +1,6 @@
-#include "document/TextFile.h"
+#include "platform/TextFile.h"
 
-#include "document/Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QFileDevice>
 

@@ -1,4 +1,4 @@
-#include "launch/GameFolder.h"
+#include "platform/GameFolder.h"
 
 #include <QDir>
 #include <QFile>

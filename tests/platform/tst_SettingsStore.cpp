@@ -1,5 +1,5 @@
-#include "shell/Settings.h"
-#include "shell/SettingsStore.h"
+#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "document/Cp1252.h"
-#include "document/TextFile.h"
+#include "platform/Cp1252.h"
+#include "platform/TextFile.h"
 
 #include <QBuffer>
 #include <QTest>

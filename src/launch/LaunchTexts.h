@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The texts of starting the game and of the extra cfg files.
+namespace LaunchTexts {
+
+inline const QString kGiveCfgName = QStringLiteral("Give a config file name");
+inline const QString kNoFileToDelete = QStringLiteral("No file found for delete");
+
+inline QString deleteCfgQuestion(const QString &name)
+{
+    return QStringLiteral("Are u sure to delete the file ") + name;
+}
+
+} // namespace LaunchTexts
