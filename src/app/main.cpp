@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("fragkit"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Fragkit"));
+    // No display name: the platform would append it to every window caption.
 
     const QString folder =
         ProgramFolder::resolve(QApplication::arguments(), QProcessEnvironment::systemEnvironment(),

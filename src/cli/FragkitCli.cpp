@@ -5,6 +5,7 @@
 #include "document/DocumentTexts.h"
 #include "launch/WriteServerConfig.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
@@ -133,7 +134,11 @@ int generate(const QStringList &args, QTextStream &out, QTextStream &err, const 
     input.with_command_line_block = withCommandLine;
     const ServerConfigResult result = WriteServerConfig(input);
     if (!result.ok) {
-        err << result.last_error_message << Qt::endl;
+        // A terminal has no window to point at: name the file and the reason.
+        err << result.last_error_message;
+        if (result.system_error)
+            err << ": " << result.system_error->component << ": " << result.system_error->description;
+        err << Qt::endl;
         return kFailed;
     }
     out << result.game_arguments << "+exec " << kServerConfigFile << Qt::endl;
@@ -187,8 +192,10 @@ int import(const QStringList &args, QTextStream &out, QTextStream &err)
         err << DocumentTexts::kInvalidFile << Qt::endl;
         return kFailed;
     }
-    if (!outFile.commit()) {
-        err << ErrorInfo::fromFile(outFile, QDir::toNativeSeparators(target)).generalErrorText() << Qt::endl;
+    if (conversion.write_failed || !commitComplete(outFile)) {
+        outFile.cancelWriting();
+        err << ErrorInfo::fromFailedWrite(outFile, QDir::toNativeSeparators(target)).generalErrorText()
+            << Qt::endl;
         return kFailed;
     }
     if (conversion.message)

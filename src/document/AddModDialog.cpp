@@ -1,6 +1,7 @@
 #include "document/AddModDialog.h"
 
 #include "document/DocumentTexts.h"
+#include "platform/Cp1252.h"
 #include "platform/GameFolder.h"
 #include "platform/Services.h"
 #include "ui_AddModDialog.h"
@@ -40,6 +41,10 @@ void AddModDialog::accept()
 {
     if (modName().isEmpty()) {
         m_prompter.information(this, DocumentTexts::kGiveModName);
+        return;
+    }
+    if (!Cp1252::isStorableField(modName())) {
+        m_prompter.information(this, DocumentTexts::kUnstorableText);
         return;
     }
     if (m_ui->CmbModDir->currentIndex() < 0) {

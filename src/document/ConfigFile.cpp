@@ -3,6 +3,7 @@
 #include "document/ConfigDocument.h"
 #include "document/DocumentTexts.h"
 #include "platform/Cp1252.h"
+#include "platform/SafeFile.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -164,10 +165,13 @@ void writeNewDataFile(NewDocumentResult &result, const QString &dataFolder, cons
         return;
     }
     if (!body(target)) {
+        if (result.last_error_message.isEmpty() && !result.system_error)
+            result.system_error =
+                ErrorInfo::fromFailedWrite(target, QDir::toNativeSeparators(target.fileName()));
         target.cancelWriting();
         return;
     }
-    if (!target.commit()) {
+    if (!commitComplete(target)) {
         result.system_error = ErrorInfo::fromFile(target, QDir::toNativeSeparators(target.fileName()));
         return;
     }
@@ -200,10 +204,10 @@ bool WriteConfigDocument(const ConfigDocument &document, QIODevice &device)
 bool SaveConfigDocument(const ConfigDocument &document, const QString &path, QString &last_error_message)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && WriteConfigDocument(document, file) && file.commit())
+    if (file.open(QIODevice::WriteOnly) && WriteConfigDocument(document, file) && commitComplete(file))
         return true;
     last_error_message = kCantSave + QStringLiteral("\n\n") +
-                         ErrorInfo::fromFile(file, QDir::toNativeSeparators(path)).lines();
+                         ErrorInfo::fromFailedWrite(file, QDir::toNativeSeparators(path)).lines();
     file.cancelWriting();
     return false;
 }
@@ -298,7 +302,7 @@ DocumentConversion ConvertConfigDocument(QIODevice &source, QIODevice &target)
         else
             convertOldLine(line, result.version, writer);
     }
-    writer.flush();
+    result.write_failed = !writer.flush();
     if (hasMessage)
         result.message =
             Cp1252::decode(QByteArrayView(lastMessage).sliced(qMin<qsizetype>(7, lastMessage.size())));
@@ -326,10 +330,11 @@ NewDocumentResult ImportConfigDocument(const QString &sourcePath, const QString 
             result.last_error_message = kInvalidFile;
             return false;
         }
-        return true;
+        return !result.conversion.write_failed;
     });
+    // The node text goes into the tree file, which cannot hold every name a file may have.
     if (result.ok)
-        result.node_text = QFileInfo(sourcePath).fileName();
+        result.node_text = Cp1252::storableField(QFileInfo(sourcePath).fileName());
     return result;
 }
 

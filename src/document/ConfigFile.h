@@ -30,6 +30,7 @@ struct DocumentConversion
 {
     int version = 0;                // 0: the header is none of the three
     std::optional<QString> message; // text of the last "Message" line, from its eighth character
+    bool write_failed = false;      // the target refused some of the bytes
 };
 
 // Copies or converts source into target line by line.

@@ -2,6 +2,7 @@
 
 #include "document/DocumentTexts.h"
 #include "platform/Cp1252.h"
+#include "platform/SafeFile.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -59,6 +60,22 @@ int ModTree::addDocument(int parent, const QString &text, const QString &fileNam
 bool ModTree::isStorableText(const QString &text)
 {
     return Cp1252::isStorableField(text);
+}
+
+void ModTree::setExpanded(int number, bool expanded)
+{
+    if (number >= 1 && number <= count())
+        m_nodes[number - 1].expanded = expanded;
+}
+
+QList<int> ModTree::expandedNodes() const
+{
+    QList<int> numbers;
+    for (int i = 0; i < count(); ++i) {
+        if (m_nodes[i].expanded)
+            numbers.append(i + 1);
+    }
+    return numbers;
 }
 
 bool ModTree::rename(int number, const QString &text)
@@ -148,11 +165,11 @@ bool WriteModTree(const ModTree &tree, const QString &path, ErrorInfo *error)
                 writer.write(QString::number(n.parent));
             writer.endLine();
         }
-        ok = writer.flush() && file.commit();
+        ok = writer.flush() && commitComplete(file);
     }
     if (!ok) {
         if (error)
-            *error = ErrorInfo::fromFile(file, QDir::toNativeSeparators(path));
+            *error = ErrorInfo::fromFailedWrite(file, QDir::toNativeSeparators(path));
         file.cancelWriting();
     }
     return ok;

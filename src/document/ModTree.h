@@ -15,6 +15,7 @@ struct ModTreeNode
     QString text;
     QString tag;    // MOD directory, or the document's file name in the data folder
     int parent = 0; // number of the MOD node of a document node; 0 for a MOD node
+    bool expanded = false; // shown open in the tree; kept in the settings, not in the tree file
 
     // The tag alone decides the kind: "Data..." is a document.
     bool isDocument() const { return tag.startsWith(QLatin1String("Data")); }
@@ -51,6 +52,10 @@ public:
     bool remove(int number);
 
     static bool isStorableText(const QString &text);
+
+    void setExpanded(int number, bool expanded);
+    // The numbers of the open nodes, in number order.
+    QList<int> expandedNodes() const;
 
 private:
     QList<ModTreeNode> m_nodes;

@@ -25,6 +25,8 @@ public:
     // Adds a document as the last child of the MOD node; 0 when parent is no MOD node.
     int addDocument(int parent, const QString &text, const QString &fileName);
     bool removeNode(int number);
+    // Which nodes the view shows open; kept across removals, which renumber the nodes.
+    void setExpanded(int number, bool expanded) { m_tree.setExpanded(number, expanded); }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;

@@ -7,6 +7,8 @@
 #include "platform/Services.h"
 #include "ui_CvarEditorDialog.h"
 
+#include <QCompleter>
+
 using namespace Qt::StringLiterals;
 
 CvarEditorDialog::CvarEditorDialog(Prompter &prompter, QWidget *parent)
@@ -20,6 +22,14 @@ CvarEditorDialog::CvarEditorDialog(Prompter &prompter, QWidget *parent)
     m_ui->ImgVariable->setPixmap(fragkitIcon(u"Icon2"_s).pixmap(32, 32));
     m_ui->Set_Settings->addItems({u"//"_s, u"set"_s, u"+set"_s, u"seta"_s, u"sets"_s, u"setu"_s});
     m_ui->Set_Settings->setCurrentText(u"set"_s);
+    // Any text may be typed and stays as typed: the lists only suggest, in a
+    // pop-up, and a name that differs in case is not taken for a listed one.
+    for (QComboBox *box : {m_ui->Set_Settings, m_ui->Cmb_Cvar}) {
+        auto *completer = new QCompleter(box->model(), box);
+        completer->setCaseSensitivity(Qt::CaseSensitive);
+        completer->setCompletionMode(QCompleter::PopupCompletion);
+        box->setCompleter(completer);
+    }
     connect(m_ui->Cmd_NulEen, &QPushButton::clicked, this,
             [this] { m_ui->TxtValue->setText(m_ui->TxtValue->text() == u"0"_s ? u"1"_s : u"0"_s); });
     connect(m_ui->Command1, &QPushButton::clicked, this,

@@ -31,6 +31,8 @@ void AddCfgFileDialog::AddCfgFile()
         return;
     }
     m_ui->Text1->setText(name);
+    if (m_modFolder().isEmpty())
+        return reject();
     const QString path = QDir(m_modFolder()).filePath(name);
     if (!QFile::exists(path)) {
         QFile file(path);

@@ -1,22 +1,49 @@
 #include "launch/CfgFiles.h"
 
+#include "launch/WriteServerConfig.h"
+
 #include <QDir>
 
 namespace CfgFiles {
 
+namespace {
+
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0)) &&
+           !name.contains(QStringLiteral("..")) && name != QStringLiteral(".");
+}
+
+bool isGeneratedConfig(const QString &name)
+{
+    return name.compare(kServerConfigFile, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString modFolder(const QString &quake3Path, const QString &modDir)
+{
+    if (quake3Path.isEmpty() || !isPlainName(modDir))
+        return {};
+    return quake3Path + modDir;
+}
+
 QStringList list(const QString &folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*.cfg")}, QDir::Files, QDir::Name);
+    if (folder.isEmpty())
+        return {};
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.cfg")}, QDir::Files, QDir::Name);
+    names.removeIf(isGeneratedConfig);
+    return names;
 }
 
 QString fileNameFor(const QString &typed)
 {
-    if (typed.isEmpty() || typed.contains(u'/') || typed.contains(u'\\') || typed.contains(QChar(0)) ||
-        typed.contains(QStringLiteral("..")))
+    if (!isPlainName(typed))
         return {};
-    if (typed.size() >= 4 && typed.at(typed.size() - 4) == u'.')
-        return typed;
-    return typed + QStringLiteral(".cfg");
+    const QString name =
+        typed.size() >= 4 && typed.at(typed.size() - 4) == u'.' ? typed : typed + QStringLiteral(".cfg");
+    return isGeneratedConfig(name) ? QString() : name;
 }
 
 } // namespace CfgFiles

@@ -5,6 +5,7 @@
 #include "document/WindowSeam.h"
 #include "launch/AddCfgFileDialog.h"
 #include "launch/CfgFiles.h"
+#include "launch/GameLauncher.h"
 #include "launch/LaunchTexts.h"
 #include "platform/AppContext.h"
 #include "platform/ErrorInfo.h"
@@ -69,14 +70,16 @@ void CfgListWidget::addCfgFile()
 
 void CfgListWidget::EditCfgFile()
 {
+    if (modFolder().isEmpty())
+        return;
     if (QListWidgetItem *item = currentItem())
-        m_window.context().services.desktop->openTextFile(QDir(modFolder()).filePath(item->text()));
+        openInEditor(m_window, QDir(modFolder()).filePath(item->text()));
 }
 
 void CfgListWidget::DeleteCfgFile()
 {
     QListWidgetItem *item = currentItem();
-    if (!item)
+    if (!item || modFolder().isEmpty())
         return;
     Prompter &prompter = *m_window.context().services.prompter;
     if (!prompter.questionYesNo(m_window.window(), LaunchTexts::deleteCfgQuestion(item->text())))

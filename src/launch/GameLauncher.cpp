@@ -4,11 +4,13 @@
 #include "document/ConfigDocument.h"
 #include "document/WindowSeam.h"
 #include "launch/CfgListWidget.h"
+#include "launch/LaunchTexts.h"
 #include "launch/RunFileDialog.h"
 #include "launch/WriteServerConfig.h"
 #include "platform/AppContext.h"
 #include "platform/GameFolder.h"
 
+#include <QDir>
 #include <QProcess>
 
 GameLauncher::GameLauncher(WindowSeam &window, RunFileDialog &picker, CfgListWidget &cfgFiles)
@@ -16,6 +18,14 @@ GameLauncher::GameLauncher(WindowSeam &window, RunFileDialog &picker, CfgListWid
     , m_picker(picker)
     , m_cfgFiles(cfgFiles)
 {
+}
+
+void openInEditor(WindowSeam &window, const QString &path)
+{
+    Services &services = window.context().services;
+    if (!services.desktop->openTextFile(path))
+        services.prompter->critical(
+            window.window(), ErrorInfo{QDir::toNativeSeparators(path), LaunchTexts::kNoTextEditor, 0}.generalErrorText());
 }
 
 void GameLauncher::registerCommands(CommandTable &table)
@@ -81,5 +91,5 @@ void GameLauncher::ShowConfigFile()
 {
     ServerConfigResult config;
     if (writeConfig(true, config))
-        m_window.context().services.desktop->openTextFile(m_window.context().path(kServerConfigFile));
+        openInEditor(m_window, m_window.context().path(kServerConfigFile));
 }

@@ -5,6 +5,10 @@ class CommandTable;
 class RunFileDialog;
 class WindowSeam;
 struct ServerConfigResult;
+class QString;
+
+// Opens a file in the desktop's text editor; a failure is shown in the general error box.
+void openInEditor(WindowSeam &window, const QString &path);
 
 // Starting the game with the current document, and showing its generated config.
 class GameLauncher

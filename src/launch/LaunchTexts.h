@@ -8,6 +8,9 @@ namespace LaunchTexts {
 inline const QString kGiveCfgName = QStringLiteral("Give a config file name");
 inline const QString kNoFileToDelete = QStringLiteral("No file found for delete");
 
+// The general error box when the desktop's text editor cannot be started.
+inline const QString kNoTextEditor = QStringLiteral("No text editor could be started for this file");
+
 inline QString deleteCfgQuestion(const QString &name)
 {
     return QStringLiteral("Are u sure to delete the file ") + name;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/ErrorInfo.h"
+
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +26,7 @@ struct ServerConfigResult
     QString map_command;
     QString last_error_message;
     bool needs_maps = false; // the rotation is empty: the Maps tab should be shown
+    std::optional<ErrorInfo> system_error; // which file failed, and why, after "Configfile Error"
 };
 
 inline const QString kServerConfigFile = QStringLiteral("Fragkit.cfg");

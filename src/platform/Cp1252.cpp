@@ -170,4 +170,16 @@ bool isStorableField(QStringView text)
     return true;
 }
 
+QString storableField(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar &c : out) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+        else if (c == QChar(0xA4) || !canEncode(c))
+            c = u'?';
+    }
+    return out;
+}
+
 } // namespace Cp1252

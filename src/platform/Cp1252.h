@@ -30,5 +30,8 @@ bool canEncode(QStringView text);
 // A field of the program's row files: every character encodable, and neither
 // the field separator "¤" nor a line break.
 bool isStorableField(QStringView text);
+// The same text made storable: line breaks become blanks, "¤" and characters
+// the code page cannot hold become "?".
+QString storableField(QStringView text);
 
 } // namespace Cp1252

@@ -16,6 +16,16 @@ struct ErrorInfo
         return {component, file.errorString(), int(file.error())};
     }
 
+    // A write that failed. The system may take part of a write and refuse the
+    // rest (a full disk) without the file recording an error: that is a failure too.
+    static ErrorInfo fromFailedWrite(const QFileDevice &file, const QString &component)
+    {
+        if (file.error() != QFileDevice::NoError)
+            return fromFile(file, component);
+        return {component, QStringLiteral("Not all of the data could be written; the disk may be full"),
+                int(QFileDevice::WriteError)};
+    }
+
     // The three pieces, each on its own line.
     QString lines() const { return component + u'\n' + description + u'\n' + QString::number(number); }
 

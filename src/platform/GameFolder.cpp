@@ -1,19 +1,23 @@
 #include "platform/GameFolder.h"
 
+#include "platform/Cp1252.h"
+#include "platform/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 namespace GameFolder {
 
 namespace {
 
-bool isFamilyProgram(const QString &name)
+// The programs of the ioquake3 family, alone or with a suffix such as ".x86_64".
+bool isFamilyName(const QString &name)
 {
     static const QRegularExpression family(
-        QStringLiteral("^(ioq3ded\\..+|ioquake3\\..+|quake3.*|openarena.*)$"),
-        QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^(ioq3ded|ioquake3|quake3|openarena|openarena-server)(\\..*)?$"));
     return family.match(name).hasMatch();
 }
 
@@ -36,8 +40,9 @@ bool holdsGame(const QString &quake3Path)
     const QDir dir = folderOf(quake3Path);
     if (!dir.exists())
         return false;
-    const QStringList files = dir.entryList(QDir::Files);
-    return std::any_of(files.begin(), files.end(), isFamilyProgram);
+    // Links count as the files they point to; a name alone is not enough.
+    const QStringList files = dir.entryList(QDir::Files | QDir::Executable);
+    return std::any_of(files.begin(), files.end(), isFamilyName);
 }
 
 QStringList runFileCandidates(const QString &quake3Path)
@@ -59,11 +64,7 @@ int preselectedRunFile(const QStringList &candidates)
     if (exact >= 0)
         return int(exact);
     for (qsizetype i = 0; i < candidates.size(); ++i) {
-        if (candidates[i].startsWith(QStringLiteral("ioq3ded."), Qt::CaseInsensitive))
-            return int(i);
-    }
-    for (qsizetype i = 0; i < candidates.size(); ++i) {
-        if (isFamilyProgram(candidates[i]))
+        if (isFamilyName(candidates[i]))
             return int(i);
     }
     return -1;
@@ -74,6 +75,9 @@ QStringList modDirectories(const QString &quake3Path)
     QStringList result;
     for (const QString &name : folderOf(quake3Path).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString lower = name.toLower();
+        // A name the tree file cannot hold is not offered.
+        if (!Cp1252::isStorableField(lower))
+            continue;
         if (lower != QStringLiteral("extras") && lower != QStringLiteral("team arena help") &&
             lower != QStringLiteral("pb"))
             result.append(lower);
@@ -90,11 +94,19 @@ bool hasModDirectory(const QString &quake3Path, const QString &tag)
 
 bool copyReplacing(const QString &source, const QString &target)
 {
-    if (!QFileInfo(source).isFile())
+    QFile in(source);
+    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
         return false;
-    if (QFileInfo::exists(target) && !QFile::remove(target))
+    // The old copy is replaced only by a complete new one.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
         return false;
-    return QFile::copy(source, target);
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError || out.write(bytes) != bytes.size() || !commitComplete(out)) {
+        out.cancelWriting();
+        return false;
+    }
+    return true;
 }
 
 } // namespace GameFolder

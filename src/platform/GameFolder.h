@@ -7,15 +7,16 @@
 // separator; the rest of a path is appended to it directly.
 namespace GameFolder {
 
-// The folder holds "Quake3.exe" or a program of the ioquake3 family
-// (ioq3ded.*, ioquake3.*, quake3*, openarena*).
+// The folder holds "Quake3.exe", or an executable file (or a link to one) of the
+// ioquake3 family: ioq3ded, ioquake3, quake3, openarena or openarena-server,
+// alone or followed by "." and anything ("ioq3ded.x86_64").
 bool holdsGame(const QString &quake3Path);
 
 // The files the run-file picker offers: the folder's executable files first,
 // then those matching "*.exe", "*.bat" and "*.com", each name once.
 QStringList runFileCandidates(const QString &quake3Path);
-// The entry to preselect: "Quake3.exe", else the dedicated server, else the
-// first game program of the family; -1 when there is none.
+// The entry to preselect: "Quake3.exe", else the first program of the family;
+// -1 when there is none.
 int preselectedRunFile(const QStringList &candidates);
 
 // The subdirectories of the game folder in lower case, sorted, without
@@ -24,7 +25,8 @@ QStringList modDirectories(const QString &quake3Path);
 // A MOD is found when a subdirectory's name in lower case equals the tag.
 bool hasModDirectory(const QString &quake3Path, const QString &tag);
 
-// Copies source over target, replacing an older copy; false when it failed.
+// Copies source over target; an older copy is replaced only when the new one is
+// complete. False when it failed, and the older copy is then left as it was.
 bool copyReplacing(const QString &source, const QString &target);
 
 } // namespace GameFolder

@@ -1,5 +1,6 @@
 #include "platform/ProgramFolder.h"
 
+#include "platform/SafeFile.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -63,9 +64,9 @@ bool seed(const QString &folder, ErrorInfo *error)
         QFile in(source);
         QSaveFile out(target);
         if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
-            out.write(in.readAll()) != in.size() || !out.commit()) {
+            out.write(in.readAll()) != in.size() || !commitComplete(out)) {
             if (error)
-                *error = ErrorInfo::fromFile(out, QDir::toNativeSeparators(target));
+                *error = ErrorInfo::fromFailedWrite(out, QDir::toNativeSeparators(target));
             return false;
         }
     }

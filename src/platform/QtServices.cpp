@@ -1,4 +1,5 @@
 #include "platform/Services.h"
+#include "platform/TextEditor.h"
 
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -92,7 +93,11 @@ public:
     bool openUrl(const QString &address) override { return QDesktopServices::openUrl(QUrl(address)); }
     bool openTextFile(const QString &path) override
     {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        const TextEditor::Launch editor = TextEditor::commandFor(absolute);
+        if (!editor.program.isEmpty())
+            return QProcess::startDetached(editor.program, editor.arguments);
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/Cp1252.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,11 +111,11 @@ bool writeLines(const QString &path, const QStringList &lines, ErrorInfo *error)
             Cp1252::appendEncoded(bytes, line);
             bytes.append("\r\n");
         }
-        ok = file.write(bytes) == bytes.size() && file.commit();
+        ok = file.write(bytes) == bytes.size() && commitComplete(file);
     }
     if (!ok) {
         if (error)
-            *error = ErrorInfo::fromFile(file, QDir::toNativeSeparators(path));
+            *error = ErrorInfo::fromFailedWrite(file, QDir::toNativeSeparators(path));
         file.cancelWriting();
     }
     return ok;

@@ -1,5 +1,6 @@
 #include "shell/ColumnLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,7 +61,7 @@ void ColumnLayout::restore(const SettingsStore &store)
         bool ok = false;
         const double value = text.trimmed().toDouble(&ok);
         if (ok && value >= 0 && std::isfinite(value))
-            setWidth(c.list, c.number, value);
+            setWidth(c.list, c.number, std::min(value, kMaxWidth));
     }
 }
 

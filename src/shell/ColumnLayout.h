@@ -24,13 +24,18 @@ public:
     static const QList<Column> &columns();
     static int columnCount(SectionId list);
 
+    // The widest column kept, in twips: far wider than any screen, and small
+    // enough that its size in pixels fits every header.
+    static constexpr double kMaxWidth = 1000000;
+
     ColumnLayout();
 
     double width(SectionId list, int number) const { return m_widths.value(slot(list, number)); }
     void setWidth(SectionId list, int number, double twips) { m_widths[slot(list, number)] = twips; }
 
     // Reads every key with the current width as its default. A value that is
-    // not a number, or is negative, keeps the current width.
+    // not a number, or is negative, keeps the current width; a larger one than
+    // kMaxWidth becomes kMaxWidth.
     void restore(const SettingsStore &store);
     bool save(SettingsStore &store, ErrorInfo *error = nullptr) const;
     void reset();

@@ -11,6 +11,7 @@
 #include "shell/Pictures.h"
 #include "shell/SettingsDialog.h"
 #include "shell/ShellTexts.h"
+#include "shell/TabRowsWidget.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -48,7 +50,12 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
     setObjectName(u"Frm_Fragkit"_s);
     setWindowTitle(u"Fragkit"_s);
     setWindowIcon(fragkitIcon(u"Icon1"_s));
-    resize(twips(this, 10455), twips(this, 7365));
+    // Larger than the designed 10455 x 7365 twips, so the lists show their rows
+    // well; never larger than the screen (1280 x 800 and up).
+    QSize size(1120, 720);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
 
     auto *central = new QWidget(this);
     auto *row = new QHBoxLayout(central);
@@ -71,10 +78,24 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
     m_treeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_treeView->setFixedWidth(twips(this, 3135));
     m_treeView->viewport()->installEventFilter(this);
-    connect(m_treeView, &QTreeView::collapsed, this, [this] {
+    m_treeView->installEventFilter(this);
+    connect(m_treeView, &QTreeView::expanded, this,
+            [this](const QModelIndex &index) { m_tree.setExpanded(m_tree.numberOf(index), true); });
+    connect(m_treeView, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+        m_tree.setExpanded(m_tree.numberOf(index), false);
+        // A node inside the collapsed one cannot stay chosen: the collapsed node is then selected.
+        for (QModelIndex up = m_treeView->currentIndex().parent(); up.isValid(); up = up.parent()) {
+            if (up == index)
+                m_treeView->setCurrentIndex(index);
+        }
         const int number = m_tree.numberOf(m_treeView->currentIndex());
         if (number > 0)
             SelectTreeNode(number);
+    });
+    // A removal renumbers the nodes and resets the view: open again what was open.
+    connect(&m_tree, &QAbstractItemModel::modelReset, this, [this] {
+        for (int number : m_tree.tree().expandedNodes())
+            m_treeView->expand(m_tree.indexOf(number));
     });
     connect(&m_tree, &ModTreeModel::renameRefused, this,
             [this] { m_context.services.prompter->information(this, DocumentTexts::kUnstorableText); });
@@ -139,7 +160,7 @@ void MainWindow::buildLists()
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setItemDelegate(new GridDelegate(list));
-        list->header()->setStretchLastSection(false);
+        list->header()->setStretchLastSection(true);
         list->header()->setSectionsMovable(false);
         const SectionId id = s.id;
         connect(list->header(), &QHeaderView::sectionResized, this,
@@ -164,7 +185,10 @@ void MainWindow::buildLists()
     m_cfg = new CfgListWidget(*this, pages[9]);
     m_cfg->viewport()->installEventFilter(this);
     pages[9]->layout()->addWidget(m_cfg);
-    connect(m_tabs, &QTabWidget::tabBarClicked, this, [this] {
+    // All ten tabs in two rows of five, above the pages.
+    auto *rows = new TabRowsWidget(*m_tabs, 5, m_tabs->parentWidget());
+    static_cast<QVBoxLayout *>(m_tabs->parentWidget()->layout())->insertWidget(0, rows);
+    connect(rows, &TabRowsWidget::tabClicked, this, [this] {
         m_help->clear();
         m_help->setVisible(true);
     });
@@ -315,7 +339,33 @@ void MainWindow::placeCommands()
                          {"MnuCfg_DeleteCfgFile", "Delete Cfg File"}});
 
     buildToolbar();
+    placeShortcuts();
     applyCommandState(CommandState::Initial);
+}
+
+void MainWindow::placeShortcuts()
+{
+    m_actions.value(u"MnuFile_Save"_s)->setShortcut(QKeySequence::Save);
+    // The row commands act on the lists: their keys work where a list has the focus.
+    const std::pair<QString, QKeySequence> rowKeys[] = {
+        {u"MnuEdit_New"_s, QKeySequence(Qt::Key_Insert)},
+        {u"MnuEdit_Edit"_s, QKeySequence(Qt::Key_Return)},
+        {u"MnuEdit_Copy"_s, QKeySequence::Copy},
+        {u"MnuEdit_Paste"_s, QKeySequence::Paste},
+        {u"MnuEdit_Delete"_s, QKeySequence::Delete},
+        {u"Toolbar1_Up"_s, QKeySequence(Qt::CTRL | Qt::Key_Up)},
+        {u"Toolbar1_Down"_s, QKeySequence(Qt::CTRL | Qt::Key_Down)},
+    };
+    for (const auto &[name, key] : rowKeys) {
+        QAction *action = m_actions.value(name);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_tabs->addAction(action);
+    }
+    QAction *rename = m_actions.value(u"MnuFile_EditName"_s);
+    rename->setShortcut(QKeySequence(Qt::Key_F2));
+    rename->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_treeView->addAction(rename);
 }
 
 void MainWindow::buildToolbar()
@@ -351,6 +401,7 @@ void MainWindow::buildToolbar()
         action->setObjectName(u"Toolbar1_"_s + QString(key).remove(u' '));
         const Command *command = m_commands.forToolbarKey(key);
         m_placed.append({action, command ? command->objectName : QString()});
+        m_actions.insert(action->objectName(), action);
         if (command && command->handler)
             connect(action, &QAction::triggered, this, command->handler);
     }
@@ -388,6 +439,9 @@ bool MainWindow::load()
         return false;
     }
     m_tree.setTree(*read.tree);
+    const QString expanded = m_context.store.read(SettingsStore::kMainSection, kExpandedKey, QString(), 1000);
+    for (const QString &number : expanded.split(u',', Qt::SkipEmptyParts))
+        m_treeView->expand(m_tree.indexOf(number.toInt()));
     m_writtenWindowState = m_context.store.read(SettingsStore::kMainSection, kWindowKey, u"0"_s, 1);
     m_layout.restore(m_context.store);
     applyColumnLayout();
@@ -592,16 +646,20 @@ void MainWindow::nodeRemoved(int parent)
 void MainWindow::applyColumnLayout()
 {
     m_applyingLayout = true;
-    for (const ColumnLayout::Column &c : ColumnLayout::columns())
-        m_lists[std::size_t(c.list)]->setColumnWidth(
-            c.number - 1, qRound(m_layout.width(c.list, c.number) * logicalDpiX() / 1440.0));
+    for (const ColumnLayout::Column &c : ColumnLayout::columns()) {
+        QTreeView *list = m_lists[std::size_t(c.list)];
+        const double pixels = m_layout.width(c.list, c.number) * logicalDpiX() / 1440.0;
+        list->setColumnWidth(c.number - 1, qRound(qMin(pixels, double(list->header()->maximumSectionSize()))));
+    }
     m_applyingLayout = false;
 }
 
 void MainWindow::columnResized(SectionId id, int column, int pixels)
 {
-    // A width the user dragged is kept in twips; widths set from the layout already are.
-    if (!m_applyingLayout && column < ColumnLayout::columnCount(id))
+    // A width the user dragged is kept in twips; widths set from the layout already
+    // are. The last column fills the list, so its width follows the window, not the user.
+    const QHeaderView *header = m_lists[std::size_t(id)]->header();
+    if (!m_applyingLayout && column < ColumnLayout::columnCount(id) && column != header->count() - 1)
         m_layout.setWidth(id, column + 1, pixels * 1440.0 / logicalDpiX());
 }
 
@@ -644,7 +702,7 @@ void MainWindow::checkGameFolder()
         return;
     m_checkingFolder = true;
     if (m_settings.askForGameFolder(this, Prompter::Icon::Information))
-        m_settings.exec();
+        m_settings.execForGameFolder();
     m_checkingFolder = false;
 }
 
@@ -670,6 +728,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     ErrorInfo error;
     if (!WriteModTree(m_tree.tree(), m_context.path(DocumentTexts::kMenuFile), &error))
         m_context.services.prompter->critical(this, error.generalErrorText());
+    QStringList expanded;
+    for (int number : m_tree.tree().expandedNodes())
+        expanded.append(QString::number(number));
+    if (!m_context.store.write(SettingsStore::kMainSection, kExpandedKey, expanded.join(u','), &error))
+        m_context.services.prompter->critical(this, error.generalErrorText());
     m_endingNow = true;
     Q_EMIT endRequested();
 }
@@ -692,6 +755,15 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_picture) {
         if (type == QEvent::MouseButtonRelease)
             m_context.services.desktop->openUrl(homePageAddress());
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (watched == m_treeView && type == QEvent::KeyPress) {
+        // Moving through the tree with the keyboard chooses the node as a click does.
+        QTimer::singleShot(0, this, [this] {
+            const int number = m_tree.numberOf(m_treeView->currentIndex());
+            if (number > 0 && number != m_selected)
+                SelectTreeNode(number);
+        });
         return QMainWindow::eventFilter(watched, event);
     }
     if (watched == m_treeView->viewport()) {

@@ -105,6 +105,8 @@ private:
     QAction *place(QMenu *menu, const Entry &entry);
     void placeAll(QMenu *menu, std::initializer_list<Entry> entries);
     void buildToolbar();
+    // Standard keys for the common commands, shown in the menus.
+    void placeShortcuts();
     void applyCommandState(CommandState state);
     void setDocumentShown(bool shown);
     void setCurrent(const QString &modDir, const QString &fileName);

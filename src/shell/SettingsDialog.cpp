@@ -1,5 +1,7 @@
 #include "shell/SettingsDialog.h"
 
+#include "document/DocumentTexts.h"
+#include "platform/Cp1252.h"
 #include "platform/GameFolder.h"
 #include "shell/Pictures.h"
 #include "shell/ShellTexts.h"
@@ -11,10 +13,6 @@
 
 using namespace ShellTexts;
 
-namespace {
-
-} // namespace
-
 SettingsDialog::SettingsDialog(AppContext &context, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_context(context)
@@ -24,6 +22,10 @@ SettingsDialog::SettingsDialog(AppContext &context, QWidget *parent)
     // A fixed border: the dialog keeps the size of its contents.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_ui->PictureStrip->setPixmap(pictureStrip(40, 360));
+    // Wide enough for the separators' whole default text.
+    const int separatorWidth = fontMetrics().horizontalAdvance(Settings().Sep1) + 16;
+    m_ui->TxtSep1->setMinimumWidth(separatorWidth);
+    m_ui->TxtSep2->setMinimumWidth(separatorWidth);
     connect(m_ui->Command1, &QPushButton::clicked, this, &SettingsDialog::browse);
     connect(m_ui->Command2, &QPushButton::clicked, this, &SettingsDialog::accept);
     connect(m_ui->Check2, &QCheckBox::toggled, this, &SettingsDialog::gridChanged);
@@ -105,7 +107,29 @@ void SettingsDialog::browse()
     QString folder = QFileInfo(*chosen).absolutePath();
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    m_ui->TxtQuake3Path->setText(folder);
+    if (isStorableGameFolder(folder))
+        m_ui->TxtQuake3Path->setText(folder);
+}
+
+bool SettingsDialog::isStorableGameFolder(const QString &folder)
+{
+    if (folder.size() > m_ui->TxtQuake3Path->maxLength()) {
+        m_context.services.prompter->information(this, gameFolderTooLong(int(folder.size())));
+        return false;
+    }
+    if (!Cp1252::canEncode(folder)) {
+        m_context.services.prompter->information(this, kGameFolderUnstorable);
+        return false;
+    }
+    return true;
+}
+
+void SettingsDialog::execForGameFolder()
+{
+    m_ui->LblChooseGame->setText(kChooseGameFolder);
+    m_ui->LblChooseGame->setVisible(true);
+    exec();
+    m_ui->LblChooseGame->setVisible(false);
 }
 
 bool SettingsDialog::askForGameFolder(QWidget *parent, Prompter::Icon icon)
@@ -119,6 +143,13 @@ bool SettingsDialog::askForGameFolder(QWidget *parent, Prompter::Icon icon)
 
 void SettingsDialog::accept()
 {
+    // A separator is written into the rows of the documents.
+    if (!Cp1252::isStorableField(m_ui->TxtSep1->text()) || !Cp1252::isStorableField(m_ui->TxtSep2->text())) {
+        m_context.services.prompter->information(this, DocumentTexts::kUnstorableText);
+        return;
+    }
+    if (!isStorableGameFolder(m_ui->TxtQuake3Path->text()))
+        return;
     if (!GameFolder::holdsGame(m_ui->TxtQuake3Path->text())) {
         if (askForGameFolder(this, Prompter::Icon::Question))
             browse();

@@ -30,6 +30,8 @@ public:
     // The question asked when the game folder is missing; true for OK. On Cancel
     // the program cannot go on: endProgram is emitted.
     bool askForGameFolder(QWidget *parent, Prompter::Icon icon);
+    // Shows the dialog with a line that says which folder to choose.
+    void execForGameFolder();
 
 Q_SIGNALS:
     void gridChanged(bool on);
@@ -44,6 +46,8 @@ protected:
 
 private:
     void browse();
+    // False, with a message saying why, when the settings file cannot hold the folder whole.
+    bool isStorableGameFolder(const QString &folder);
     void accept() override;
     // There is no Cancel: the dialog closes through Ok alone, not through Escape.
     void reject() override {}

@@ -14,6 +14,19 @@ inline const QString kSaveChanges = QStringLiteral("Save changes ?");
 inline const QString kInternetChanged =
     QStringLiteral("Your internet settings are change, You must restart fragkit");
 inline const QString kWebsiteTooltip = QStringLiteral("Goto the Fragkit website");
+// What the settings dialog asks for when the game folder is missing.
+inline const QString kChooseGameFolder = QStringLiteral(
+    "Choose the folder that holds the game's server or game program (Quake3.exe, ioq3ded, ioquake3 or "
+    "openarena) with the ... button.");
+inline QString gameFolderTooLong(int length)
+{
+    return QStringLiteral("The settings file can hold a game folder of at most 100 characters, and this one has "
+                          "%1. Move the game to a shorter path, or make a link to it from one.")
+        .arg(length);
+}
+inline const QString kGameFolderUnstorable =
+    QStringLiteral("The settings file cannot hold this game folder: its path has characters outside "
+                   "Windows-1252. Move the game to a plain path, or make a link to it from one.");
 inline const QString kOnlyOnCommandLine = QStringLiteral("This works only on the CommandLine tab");
 inline const QString kMakeColumnsAlike = QStringLiteral("Make all ColumnHeaders like this ColumnHeaders");
 
@@ -25,6 +38,9 @@ inline QString modNotFound(const QString &text, const QString &directory)
            QStringLiteral("] on the Quake3 directory") + u'\n' + QStringLiteral("2. Copy the MOD [") + text +
            QStringLiteral("] to this directory");
 }
+
+// The MOD nodes shown open in the tree, kept across restarts.
+inline const QString kExpandedKey = QStringLiteral("Expanded");
 
 // Addresses of the help menu; the home page is the build's own.
 inline const QString kGameWebsite = QStringLiteral("https://www.idsoftware.com/");

@@ -66,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(r.err, QString());
         QCOMPARE(r.out, QStringLiteral("+set fs_game osp +set dedicated \"1\" +exec Fragkit.cfg\n"));
         const QByteArray cfg = readBytes(path("out/Fragkit.cfg"));
-        QVERIFY(cfg.contains("\r\nset z1 \"set g_gametype 0 ; "));
+        QVERIFY(cfg.contains("\r\nset z1 \"set g_gametype 2 ; "));
         QVERIFY(cfg.contains("\r\nexec a.cfg\r\nexec b.cfg\r\n"));
         QVERIFY(!cfg.contains("[COMMANDLINE]"));
         QVERIFY(!QFile::exists(path("out/pbsv.cfg")));

@@ -34,6 +34,10 @@ private Q_SLOTS:
                                    << "";
         QTest::newRow("dots inside") << "a..b"
                                      << "";
+        QTest::newRow("the generated config") << "Fragkit"
+                                              << "";
+        QTest::newRow("the generated config in capitals") << "FRAGKIT.CFG"
+                                                          << "";
     }
     void naming()
     {
@@ -44,11 +48,37 @@ private Q_SLOTS:
     void listsOnlyCfgFiles()
     {
         QTemporaryDir dir;
-        for (const char *name : {"server.cfg", "Binds.CFG", "notes.txt", "autoexec.cfg"})
+        for (const char *name : {"server.cfg", "Binds.CFG", "notes.txt", "autoexec.cfg", "Fragkit.cfg", "fragkit.CFG"})
             TestSupport::writeBytes(dir.filePath(QString::fromLatin1(name)), "");
         QDir(dir.path()).mkpath("folder.cfg");
         QCOMPARE(CfgFiles::list(dir.path()), (QStringList{"Binds.CFG", "autoexec.cfg", "server.cfg"}));
         QCOMPARE(CfgFiles::list(dir.filePath("missing")), QStringList{});
+        QCOMPARE(CfgFiles::list(QString()), QStringList{});
+    }
+
+    void modFolderIsNeverAPathOut_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << "osp"
+                               << "/games/q3/osp";
+        QTest::newRow("dots inside a name") << "a..b"
+                                            << "";
+        QTest::newRow("up") << ".."
+                            << "";
+        QTest::newRow("separator") << "../../etc"
+                                   << "";
+        QTest::newRow("backslash") << "a\\b"
+                                   << "";
+        QTest::newRow("itself") << "."
+                                << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void modFolderIsNeverAPathOut()
+    {
+        QFETCH(QString, tag);
+        QTEST(CfgFiles::modFolder("/games/q3/", tag), "folder");
     }
 };
 

@@ -156,6 +156,13 @@ private Q_SLOTS:
                    "set d1 \"set g_gametype 3 ; set capturelimit 3 ; set timelimit 1 ; set fraglimit 2 ; "
                    "map m1 ; set nextmap vstr d1\"",
                    "vstr d1"};
+        QTest::newRow("FFA is the list's position 2")
+            << "d"
+            << "" << QStringList{"FFA"}
+            << QStringList{
+                   "set d1 \"set g_gametype 2 ; set capturelimit 3 ; set timelimit 1 ; set fraglimit 2 ; "
+                   "map m1 ; set nextmap vstr d1\"",
+                   "vstr d1"};
         QTest::newRow("empty letter")
             << ""
             << "" << QStringList{"Tournament", "One Flag CTF"}

@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeView>
 
@@ -424,7 +425,7 @@ private Q_SLOTS:
         QTRY_COMPARE(help->toPlainText(), QStringLiteral("Off help"));
         QCOMPARE(list->toolTip(), QString());
         // A click on a tab empties the help box, even with the row still selected.
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        QTest::mouseClick(main().findChild<QToolButton *>("Tab_1"), Qt::LeftButton);
         QCOMPARE(help->toPlainText(), QString());
     }
 

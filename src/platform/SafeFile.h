@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QSaveFile>
+
+// Puts a safely written file in place. QSaveFile::commit() (Qt 6.4) renames
+// the file even when the disk refused the last buffered bytes at the flush, so
+// the flush is checked first; false leaves the old file as it was.
+inline bool commitComplete(QSaveFile &file)
+{
+    if (!file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// The desktop's default application for plain text, found the way the
+// freedesktop.org specifications say: the "text/plain" entry of the
+// mimeapps.list files, else of the mimeinfo.cache files, then its desktop
+// file's Exec line. The file's own contents never choose the program.
+namespace TextEditor {
+
+struct Launch
+{
+    QString program;
+    QStringList arguments;
+};
+
+// The program and arguments that open path; empty program when none is set up.
+Launch commandFor(const QString &path, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+
+// Expands the Exec line of a desktop file for one local file.
+Launch expandExec(const QString &exec, const QString &path);
+
+} // namespace TextEditor

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class QButtonGroup;
+class QTabWidget;
+
+// The tabs of a tab widget in rows of five, so that all ten show at once
+// without scroll arrows. It replaces the tab widget's own bar.
+class TabRowsWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TabRowsWidget(QTabWidget &tabs, int perRow, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    // A tab was clicked, even the one already shown.
+    void tabClicked(int index);
+
+private:
+    QTabWidget &m_tabs;
+    QButtonGroup *m_group;
+};
