@@ -124,6 +124,17 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(path("out/Fragkit.cfg")), configWritten);
     }
 
+    void anOutputThatCannotBeWrittenIsNamedWithItsReason()
+    {
+        writeDocument("doc.frk", {dedicated, map});
+        const Run r = run({"generate", path("doc.frk"), "--out", path("missing")});
+        QCOMPARE(r.code, 1);
+        const QString expected =
+            QStringLiteral("Configfile Error: ") + path("missing/Fragkit.cfg") + QStringLiteral(": ");
+        QVERIFY2(r.err.startsWith(expected), qPrintable(r.err));
+        QVERIFY2(r.err.size() > expected.size() + 2, qPrintable(r.err)); // the reason follows
+    }
+
     void missingDocumentTouchesNothing()
     {
         const Run r = run({"generate", path("none.frk"), "--out", path("out")});

@@ -94,6 +94,26 @@ private Q_SLOTS:
                  QStringLiteral("g_gravity"));
     }
 
+    void linesOfNoSectionAreSkipped_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("below the first code") << "0000";
+        QTest::newRow("past the last code") << "0011";
+        QTest::newRow("not a number") << "00x1";
+    }
+    void linesOfNoSectionAreSkipped()
+    {
+        QFETCH(QString, code);
+        const QString good = "0004" + X + "set" + X + "fraglimit" + X + "20" + X + "Frags" + X + X;
+        writeBytes(path("x.frk"),
+                   crlf({"[Fragkit_6]", code + X + "set" + X + "x" + X + "1" + X + "d" + X + X, good}));
+        ConfigDocument doc;
+        QString error;
+        QVERIFY2(LoadConfigDocument(doc, path("x.frk"), error), qPrintable(error));
+        QCOMPARE(doc.totalRows(), 1);
+        QCOMPARE(doc.section(SectionId::Game)->count(), 1);
+    }
+
     void lineWithTooFewFieldsStopsTheLoad_data()
     {
         QTest::addColumn<QString>("badLine");
@@ -114,6 +134,14 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith(DocumentTexts::kCantLoad + QStringLiteral("\n\n")), qPrintable(error));
         QVERIFY2(error.endsWith(u'\n' + badLine), qPrintable(error));
         QCOMPARE(error.count(u'\n'), 5); // two blank lines' worth, three pieces, the line
+    }
+
+    void importedNodeTextIsStorable()
+    {
+        writeBytes(path("a\u00A4b\u65E5.frk"), crlf({"[Fragkit_6]"}));
+        const NewDocumentResult r = ImportConfigDocument(path("a\u00A4b\u65E5.frk"), m_data);
+        QVERIFY(r.ok);
+        QCOMPARE(r.node_text, QStringLiteral("a?b?.frk"));
     }
 
     void missingFileFailsToLoad()

@@ -32,6 +32,9 @@ private Q_SLOTS:
                                << "";
         QTest::newRow("marker and three separators") << marker + X + X + X << int(Outcome::Failed) << ""
                                                      << "";
+        QTest::newRow("marker and five fields, one short")
+            << marker + X + "set" + X + "x" + X + "v" + X + "d" << int(Outcome::Failed) << ""
+            << "";
         QTest::newRow("ordinary words") << "just some words" << int(Outcome::Foreign) << ""
                                         << "";
         QTest::newRow("marker with more letters")

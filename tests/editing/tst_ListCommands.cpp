@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -194,6 +195,23 @@ private Q_SLOTS:
         // Bold on an empty section changes nothing but the flag.
         main().document().setDocumentChanged(false);
         trigger("MnuEdit_Bold");
+        QVERIFY(main().document().document_changed());
+    }
+
+    void separatorOnAnEmptySectionIsItsFirstRow()
+    {
+        showTab(3);
+        fill(SectionId::Game, {});
+        trigger("MnuEdit_Separator");
+        QCOMPARE(section(SectionId::Game).count(), 1);
+        QCOMPARE(std::get<CvarRow>(section(SectionId::Game).rowAt(1)).set_type(), QStringLiteral("//"));
+    }
+
+    void deleteOnTheMapsTabMarksTheDocumentChanged()
+    {
+        showTab(6);
+        main().document().setDocumentChanged(false);
+        trigger("MnuEdit_Delete");
         QVERIFY(main().document().document_changed());
     }
 
@@ -424,6 +442,61 @@ private Q_SLOTS:
         QCOMPARE(m_fx->context().store.read("ColumnHeaders", "PB_Colom_2", "", 100), QStringLiteral("3000"));
         QCOMPARE(m_fx->context().store.read("ColumnHeaders", "Maps_Colom_6", "", 100),
                  QStringLiteral("1000"));
+    }
+
+    void theCvarEditorKeepsWhatIsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("the start of a listed name") << "sv_master"
+                                                    << "sv_master";
+        QTest::newRow("a listed name in other case") << "SV_HostName"
+                                                     << "sv_hostname";
+    }
+    void theCvarEditorKeepsWhatIsTyped()
+    {
+        QFETCH(QString, typed);
+        showTab(1);
+        fill(SectionId::Server, {});
+        QString shown;
+        QString description;
+        whenModal([&](QWidget *dialog) {
+            auto *box = dialog->findChild<QComboBox *>("Cmb_Cvar");
+            box->setFocus();
+            QTest::keyClicks(box, typed);
+            // Leaving the box must not complete or re-case the text.
+            dialog->findChild<QLineEdit *>("TxtValue")->setFocus();
+            QTest::keyClick(dialog->findChild<QLineEdit *>("TxtValue"), Qt::Key_1);
+            shown = box->currentText();
+            clickButton(dialog, "Command1");
+            description = dialog->findChild<QLineEdit *>("TxtDescription")->text();
+            clickButton(dialog, "Cmd_Ok");
+        });
+        trigger("MnuEdit_New");
+        QCOMPARE(shown, typed);
+        QCOMPARE(description, typed);
+        QTEST(cvars(SectionId::Server).value(0), "stored");
+    }
+
+    void columnWidthsThroughTheRealHeaders()
+    {
+        m_fx = std::make_unique<GuiFixture>(QByteArray());
+        writeBytes(m_fx->path("Fragkit.ini"), readBytes(m_fx->path("Fragkit.ini")) +
+                                                  "[ColumnHeaders]\r\nCommandLine_Colom_2=1440\r\n"
+                                                  "Server_Colom_2=1e300\r\n");
+        QVERIFY(m_fx->start());
+        m_fx->newDocument();
+        auto *commandLine = main().findChild<QTreeView *>("CommandLine");
+        auto *server = main().findChild<QTreeView *>("Server");
+        const int dpi = main().logicalDpiX();
+        QCOMPARE(commandLine->columnWidth(1), dpi); // 1440 twips are one inch
+        // A hand-edited huge width is capped, and the header shows it without overflow.
+        QCOMPARE(main().columnLayout().width(SectionId::Server, 2), ColumnLayout::kMaxWidth);
+        QVERIFY(server->columnWidth(1) > 0);
+        QVERIFY(server->columnWidth(1) <= server->header()->maximumSectionSize());
+        // A width the user drags is kept in twips.
+        commandLine->header()->resizeSection(1, dpi * 2);
+        QCOMPARE(main().columnLayout().width(SectionId::CommandLine, 2), 2880.0);
     }
 
     // A setup built with the editor alone reaches the generated config.

@@ -266,6 +266,34 @@ private Q_SLOTS:
         QVERIFY(!readBytes(out("Fragkit.cfg")).contains("pb_sv_enable"));
     }
 
+    void addbotSkillNumbers_data()
+    {
+        QTest::addColumn<QString>("skill");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("I Can Win") << "I Can Win"
+                                   << "1";
+        QTest::newRow("Bring It On") << "Bring It On"
+                                     << "2";
+        QTest::newRow("Hurt Me Plenty") << "Hurt Me Plenty"
+                                        << "3";
+        QTest::newRow("Hardcore") << "Hardcore"
+                                  << "4";
+        QTest::newRow("Nightmare!") << "Nightmare!"
+                                    << "5";
+        QTest::newRow("any other text as it stands") << "nightmare"
+                                                     << "nightmare";
+    }
+    void addbotSkillNumbers()
+    {
+        QFETCH(QString, skill);
+        QFETCH(QString, number);
+        ConfigDocument doc;
+        add(doc, SectionId::Maps, MapRow{"m1", "1", "2", "3", ""});
+        add(doc, SectionId::Manual_Bots, BotRow{"Name", "Sarge", skill, "red", "10"});
+        QVERIFY(WriteServerConfig(input(doc)).ok);
+        QVERIFY(lines(readBytes(out("Fragkit.cfg"))).contains("addbot Sarge " + number + " red 10 \"Name\""));
+    }
+
     void outputThatCannotBeWrittenIsAConfigfileError()
     {
         ConfigDocument doc;
@@ -274,6 +302,14 @@ private Q_SLOTS:
         in.output_folder = out("missing");
         QCOMPARE(WriteServerConfig(in).last_error_message, QStringLiteral("Configfile Error"));
         QVERIFY(!QFile::exists(out("missing")));
+        // A pbsv.cfg that cannot be written stops the run too.
+        add(doc, SectionId::CommandLine, cvar("+set", "sv_punkbuster", "1"));
+        QVERIFY(QDir().mkpath(out("pbsv.cfg")));
+        in = input(doc);
+        ServerConfigResult pb = WriteServerConfig(in);
+        QVERIFY(!pb.ok);
+        QCOMPARE(pb.last_error_message, QStringLiteral("Configfile Error"));
+        QVERIFY(pb.system_error && pb.system_error->component.endsWith(QStringLiteral("pbsv.cfg")));
         in = input(doc);
         in.document = nullptr;
         const ServerConfigResult r = WriteServerConfig(in);

@@ -46,6 +46,9 @@ private Q_SLOTS:
                                               << "Timeout" << 100 << "20";
         QTest::newRow("second section of the name") << f << "Fragkit"
                                                     << "Late" << 100 << "20";
+        QTest::newRow("the first of two equal keys")
+            << QByteArray("[Fragkit]\r\nPort=1\r\nport=2\r\n") << "Fragkit"
+            << "Port" << 100 << "1";
         QTest::newRow("lf line ends") << QByteArray("[Fragkit]\nA=1\nTimeout=45\n") << "Fragkit"
                                       << "Timeout" << 3 << "45";
     }

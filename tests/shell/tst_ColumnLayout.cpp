@@ -50,6 +50,8 @@ private Q_SLOTS:
         QTest::newRow("not a number") << QByteArray("wide") << 3000.0;
         QTest::newRow("negative") << QByteArray("-15") << 3000.0;
         QTest::newRow("empty") << QByteArray("") << 3000.0;
+        QTest::newRow("huge, capped") << QByteArray("1e300") << ColumnLayout::kMaxWidth;
+        QTest::newRow("infinite") << QByteArray("inf") << 3000.0;
     }
     void restoreKeepsWidthsItCannotRead()
     {

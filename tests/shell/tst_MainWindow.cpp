@@ -1,8 +1,11 @@
 #include "document/AddModDialog.h"
+#include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
+#include "launch/LaunchTexts.h"
 #include "launch/RunFileDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellTexts.h"
+#include "support/FailingWrites.h"
 #include "support/GuiFixture.h"
 #include "support/TestSupport.h"
 
@@ -20,8 +23,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace TestSupport;
@@ -339,6 +342,164 @@ private Q_SLOTS:
         QVERIFY(main().treeModel().setData(index, QStringLiteral("OSP league")));
         QVERIFY(!main().treeModel().setData(main().treeModel().indexOf(1), QStringLiteral("x")));
         QCOMPARE(main().treeModel().node(1).text, QStringLiteral("Tournament"));
+    }
+
+    void addModRefusesWhatTheTreeFileCannotHold()
+    {
+        const int before = main().treeModel().tree().count();
+        bool stayedOpen = false;
+        whenModal([&](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>("TxtModName")->setText(QStringLiteral("A\u00A4B"));
+            auto *dirs = dialog->findChild<QComboBox *>("CmbModDir");
+            dirs->setCurrentIndex(int(dirs->findText("osp")));
+            prompter().expect(Kind::Information, DocumentTexts::kUnstorableText);
+            click(dialog, "CmdOk");
+            stayedOpen = dialog->isVisible();
+            click(dialog, "CmdCancel");
+        });
+        action(main(), "MnuFile_AddMOD")->trigger();
+        QVERIFY(stayedOpen);
+        QCOMPARE(main().treeModel().tree().count(), before);
+    }
+
+    void collapsingTheModOfTheCurrentDocumentChoosesTheMod()
+    {
+        newDocument();
+        auto *tree = main().findChild<QTreeView *>(QStringLiteral("fs_game"));
+        tree->collapse(main().treeModel().indexOf(1));
+        QCOMPARE(main().selectedNode(), 1);
+        QCOMPARE(main().treeModel().numberOf(tree->currentIndex()), 1);
+        QVERIFY(main().findChild<QTabWidget *>("TabMain")->isHidden());
+        QCOMPARE(main().windowTitle(), QStringLiteral("Fragkit"));
+        QVERIFY(!action(main(), "MnuFile_Save")->isEnabled());
+    }
+
+    void theKeyboardChoosesNodesAsAClickDoes()
+    {
+        const int document = newDocument();
+        auto *tree = main().findChild<QTreeView *>(QStringLiteral("fs_game"));
+        clickNode(main(), 1);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTRY_COMPARE(main().selectedNode(), document);
+        QVERIFY(main().findChild<QTabWidget *>("TabMain")->isVisible());
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTRY_COMPARE(main().selectedNode(), main().treeModel().tree().roots().at(1));
+        QVERIFY(main().findChild<QTabWidget *>("TabMain")->isHidden());
+        // Delete now acts on the highlighted node, not on the document chosen before.
+        QVERIFY(QFile::exists(m_fx->path("Data/" + main().treeModel().node(document).tag)));
+    }
+
+    void openModsAreKeptAcrossRemovalsAndRestarts()
+    {
+        auto *tree = main().findChild<QTreeView *>(QStringLiteral("fs_game"));
+        const int first = main().treeModel().addMod("First", "osp");
+        const int second = main().treeModel().addMod("Second", "cpma");
+        main().treeModel().addDocument(second, "doc", "Data42.frk");
+        tree->expand(main().treeModel().indexOf(second));
+        clickNode(main(), first);
+        prompter().expect(Kind::YesNo, DocumentTexts::removeQuestion("First"), true);
+        action(main(), "MnuFile_Delete")->trigger();
+        const int renumbered = second - 1;
+        QCOMPARE(main().treeModel().node(renumbered).text, QStringLiteral("Second"));
+        QVERIFY(tree->isExpanded(main().treeModel().indexOf(renumbered)));
+        main().close();
+        QVERIFY(m_fx->start());
+        auto *again = main().findChild<QTreeView *>(QStringLiteral("fs_game"));
+        QVERIFY(again->isExpanded(main().treeModel().indexOf(renumbered)));
+        QVERIFY(!again->isExpanded(main().treeModel().indexOf(1)));
+    }
+
+    void allTenTabsShowAtOnce()
+    {
+        newDocument();
+        const QRect window = main().rect();
+        for (int i = 0; i < 10; ++i) {
+            auto *tab = main().findChild<QToolButton *>(QStringLiteral("Tab_%1").arg(i));
+            QVERIFY(tab && tab->isVisible());
+            const QRect r(tab->mapTo(&main(), QPoint(0, 0)), tab->size());
+            QVERIFY2(window.contains(r), qPrintable(tab->text()));
+        }
+        QCOMPARE(main().findChild<QToolButton *>("Tab_0")->y(),
+                 main().findChild<QToolButton *>("Tab_4")->y());
+        QVERIFY(main().findChild<QToolButton *>("Tab_5")->y() >
+                main().findChild<QToolButton *>("Tab_0")->y());
+        QVERIFY(main().width() <= 1280 && main().height() <= 800);
+    }
+
+    void standardKeys()
+    {
+        const int document = newDocument();
+        auto *tabs = main().findChild<QTabWidget *>("TabMain");
+        tabs->setCurrentIndex(1);
+        auto *list = main().findChild<QTreeView *>("Server");
+        SectionModel *server = main().document().section(SectionId::Server);
+        const int rows = server->count();
+        QVERIFY(rows >= 3);
+        list->setFocus();
+        main().setCurrentRow(SectionId::Server, 2);
+        const CvarRow second = std::get<CvarRow>(server->rowAt(2));
+        QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(std::get<CvarRow>(server->rowAt(1)), second);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(server->count(), rows - 1);
+        QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!main().document().document_changed());
+        const QString file = m_fx->path("Data/" + main().treeModel().node(document).tag);
+        ConfigDocument saved;
+        QString error;
+        QVERIFY(LoadConfigDocument(saved, file, error));
+        QCOMPARE(saved.section(SectionId::Server)->count(), rows - 1);
+        // F2 renames the node in the tree.
+        auto *tree = main().findChild<QTreeView *>(QStringLiteral("fs_game"));
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        QTest::keyClick(tree, Qt::Key_F2);
+        QTRY_VERIFY(tree->findChild<QLineEdit *>() && tree->findChild<QLineEdit *>()->isVisible());
+        QTest::keyClick(tree->findChild<QLineEdit *>(), Qt::Key_Escape);
+        // Enter edits the current row.
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        main().setCurrentRow(SectionId::Server, 1);
+        bool edited = false;
+        whenModal([&](QWidget *dialog) {
+            edited = dialog->objectName() == QStringLiteral("Frm_EditVariable");
+            click(dialog, "Cmd_Cancel");
+        });
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(edited);
+        for (const char *name : {"MnuFile_Save", "MnuEdit_Copy", "MnuEdit_Paste", "MnuEdit_Delete",
+                                 "MnuEdit_New", "MnuEdit_Edit", "MnuFile_EditName"})
+            QVERIFY2(!action(main(), name)->shortcut().isEmpty(), name);
+    }
+
+    void anEditorThatCannotStartIsReported()
+    {
+        newDocument();
+        m_fx->fakes.desktop->editorStarts = false;
+        prompter().expect(Kind::Critical, QStringLiteral("Error \n") + m_fx->path("Fragkit.cfg") + u'\n' +
+                                              LaunchTexts::kNoTextEditor + QStringLiteral("\n0"));
+        action(main(), "MnuOption_Showconfigfile")->trigger();
+    }
+
+    void openConfigFileOnAFullDiskAddsNothing()
+    {
+        QStringList big{"[Fragkit_6]"};
+        for (int i = 0; i < 3000; ++i)
+            big.append(QStringLiteral(
+                           "0004\u00A4set\u00A4g_x%1\u00A41\u00A4A description to fill the disk\u00A4\u00A4")
+                           .arg(i));
+        writeBytes(m_fx->path("big.frk"), crlf(big));
+        clickNode(main(), 1);
+        const QStringList before = childTexts(main(), 1);
+        m_fx->fakes.fileDialogs->answer(m_fx->path("big.frk"));
+        prompter().expectStartingWith(Kind::Critical, QStringLiteral("Error \n"));
+        {
+            FileSizeLimit limit(64 * 1024);
+            action(main(), "MnuFile_OpenConfigFile")->trigger();
+        }
+        QCOMPARE(childTexts(main(), 1), before);
+        QCOMPARE(QDir(m_fx->path("Data")).entryList(QDir::Files), QStringList{});
     }
 
     void closingSavesAndWritesTheTree()

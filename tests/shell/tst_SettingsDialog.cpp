@@ -1,3 +1,4 @@
+#include "document/DocumentTexts.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsDialog.h"
 #include "shell/ShellTexts.h"
@@ -6,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -96,6 +98,73 @@ private Q_SLOTS:
         m_fx->fakes.prompter->expect(Kind::Critical, ShellTexts::kNoGameFolderEnd);
         QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
         QCOMPARE(ended.count(), 1);
+    }
+
+    void separatorsRefuseWhatADocumentCannotHold_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("field separator") << "TxtSep1"
+                                         << "--\u00A4--";
+        QTest::newRow("outside Windows-1252") << "TxtSep2"
+                                              << "\u2500\u2500";
+    }
+    void separatorsRefuseWhatADocumentCannotHold()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        start();
+        const QByteArray before = readBytes(m_fx->path("Fragkit.ini"));
+        dialog().show();
+        control<QLineEdit>(box.toLatin1().constData())->setText(text);
+        m_fx->fakes.prompter->expect(Kind::Information, DocumentTexts::kUnstorableText);
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        QVERIFY(dialog().isVisible());
+        QCOMPARE(readBytes(m_fx->path("Fragkit.ini")), before);
+    }
+
+    void aGameFolderTheSettingsFileCannotHoldIsRefused_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("message");
+        const QString longFolder = "/" + QString(120, u'q') + "/";
+        QTest::newRow("longer than 100 characters") << longFolder << ShellTexts::gameFolderTooLong(122);
+        QTest::newRow("outside Windows-1252")
+            << QStringLiteral("/spiele/\u65E5/") << ShellTexts::kGameFolderUnstorable;
+    }
+    void aGameFolderTheSettingsFileCannotHoldIsRefused()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        start();
+        m_fx->fakes.fileDialogs->answer(folder + "ioq3ded");
+        m_fx->fakes.prompter->expect(Kind::Information, message);
+        QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>("TxtQuake3Path")->text(), m_fx->gameFolder());
+        // Typed into the box the same way: Ok says why.
+        control<QLineEdit>("TxtQuake3Path")->setText(folder.left(100));
+        if (folder.size() <= 100) {
+            m_fx->fakes.prompter->expect(Kind::Information, message);
+            QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+        }
+    }
+
+    void theGameFolderQuestionLeadsToAHint()
+    {
+        start();
+        control<QLineEdit>("TxtQuake3Path")->setText("/nowhere/");
+        auto *hint = control<QLabel>("LblChooseGame");
+        QVERIFY(!hint->isVisible());
+        bool shown = false;
+        m_fx->fakes.prompter->expect(Kind::OkCancel, ShellTexts::kNoGameFolderQuestion, true);
+        whenModal([&](QWidget *d) {
+            shown = hint->isVisible() && hint->text() == ShellTexts::kChooseGameFolder;
+            d->findChild<QLineEdit *>("TxtQuake3Path")->setText(m_fx->gameFolder());
+            QTest::mouseClick(d->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+        });
+        m_fx->windows().main().checkGameFolder();
+        QVERIFY(shown);
+        QVERIFY(!hint->isVisible());
     }
 
     void touchingAnInternetSettingRestarts()

@@ -108,6 +108,7 @@ class RecordingDesktop : public Desktop
 public:
     QStringList urls;
     QStringList textFiles;
+    bool editorStarts = true; // false: no text editor can be started
     bool openUrl(const QString &address) override
     {
         urls.append(address);
@@ -116,7 +117,7 @@ public:
     bool openTextFile(const QString &path) override
     {
         textFiles.append(path);
-        return true;
+        return editorStarts;
     }
 };
 
