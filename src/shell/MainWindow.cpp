@@ -188,6 +188,7 @@ void MainWindow::buildLists()
     // All ten tabs in two rows of five, above the pages.
     auto *rows = new TabRowsWidget(*m_tabs, 5, m_tabs->parentWidget());
     static_cast<QVBoxLayout *>(m_tabs->parentWidget()->layout())->insertWidget(0, rows);
+    m_tabRows = rows;
     connect(rows, &TabRowsWidget::tabClicked, this, [this] {
         m_help->clear();
         m_help->setVisible(true);
@@ -418,6 +419,7 @@ void MainWindow::applyCommandState(CommandState state)
 void MainWindow::setDocumentShown(bool shown)
 {
     m_tabs->setVisible(shown);
+    m_tabRows->setVisible(shown);
     m_help->setVisible(shown);
 }
 

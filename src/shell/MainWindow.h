@@ -133,6 +133,7 @@ private:
     QLabel *m_picture = nullptr;
     QTreeView *m_treeView = nullptr;
     QTabWidget *m_tabs = nullptr;
+    QWidget *m_tabRows = nullptr;
     QPlainTextEdit *m_help = nullptr;
     QLabel *m_colorName = nullptr;
     CfgListWidget *m_cfg = nullptr;
