@@ -195,6 +195,16 @@ void MainWindow::buildLists()
     });
 }
 
+void MainWindow::placeCommands()
+{
+    m_menus.placeAll(m_tabs, m_treeView);
+}
+
+void MainWindow::applyCommandState(CommandState state)
+{
+    m_menus.apply(state);
+}
+
 void MainWindow::registerShellCommands()
 {
     m_commands.add({u"MnuFile_Exit"_s, u"Exit"_s, [this] { close(); }});
@@ -212,208 +222,6 @@ void MainWindow::registerShellCommands()
     };
     for (const auto &[name, address] : sites)
         m_commands.add({name, {}, [this, address] { m_context.services.desktop->openUrl(address); }});
-}
-
-QMenu *MainWindow::addMenu(QMenu *parent, const char *name, const char *caption)
-{
-    QMenu *menu = parent ? parent->addMenu(QString::fromLatin1(caption))
-                         : menuBar()->addMenu(QString::fromLatin1(caption));
-    menu->setObjectName(QString::fromLatin1(name));
-    return menu;
-}
-
-QAction *MainWindow::place(QMenu *menu, const Entry &entry)
-{
-    if (!entry.name)
-        return menu->addSeparator();
-    const QString name = QString::fromLatin1(entry.name);
-    const Command *command = m_commands.find(name);
-    const QString caption =
-        command && !command->caption.isEmpty() ? command->caption : QString::fromLatin1(entry.caption);
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(name);
-    m_actions.insert(name, action);
-    m_placed.append({action, name});
-    if (command && command->handler)
-        connect(action, &QAction::triggered, this, command->handler);
-    return action;
-}
-
-void MainWindow::placeAll(QMenu *menu, std::initializer_list<Entry> entries)
-{
-    for (const Entry &e : entries)
-        place(menu, e);
-}
-
-void MainWindow::placeCommands()
-{
-    constexpr Entry sep{nullptr, nullptr};
-    m_fileMenu = addMenu(nullptr, "MnuFile", "&File");
-    placeAll(m_fileMenu, {{"MnuFile_OpenConfigFile", "Open Config File"},
-                          {"MnuFile_AddConfigFile", "Add Config File"},
-                          sep,
-                          {"MnuFile_Save", "Save"},
-                          {"MnuFile_SaveConfigFileAs", "Save Config File As"},
-                          sep,
-                          {"MnuFile_AddMOD", "Add MOD"},
-                          sep,
-                          {"MnuFile_EditName", "Edit Name"},
-                          sep,
-                          {"MnuFile_Delete", "Delete"}});
-    m_fileLastSeparator = place(m_fileMenu, sep);
-    place(m_fileMenu, {"MnuFile_Exit", "Exit"});
-
-    m_editMenu = addMenu(nullptr, "MnuEdit", "&Edit");
-    placeAll(m_editMenu, {{"MnuEdit_New", "New"},
-                          {"MnuEdit_Edit", "Edit"},
-                          sep,
-                          {"MnuEdit_Copy", "Copy"},
-                          {"MnuEdit_Paste", "Paste"},
-                          sep,
-                          {"MnuEdit_Separator", "Separator"},
-                          sep,
-                          {"MnuEdit_Bold", "Bold"},
-                          {"MnuEdit_Normal", "Normal"},
-                          sep,
-                          {"MnuEdit_Delete", "Delete"}});
-
-    QMenu *option = addMenu(nullptr, "MnuOption", "&Option");
-    placeAll(option, {{"MnuOption_Settings", "Settings"},
-                      sep,
-                      {"MnuOption_Scanformaps", "Scan for maps"},
-                      {"MnuOption_Scanforbots", "Scan for bots"},
-                      sep,
-                      {"MnuOption_Showconfigfile", "Show config file"},
-                      sep});
-    QMenu *layout = addMenu(option, "MnuOption_LayoutMenu", "Layout");
-    QAction *layoutAction = layout->menuAction();
-    layoutAction->setObjectName(u"MnuOption_Layout"_s);
-    m_actions.insert(layoutAction->objectName(), layoutAction);
-    m_placed.append({layoutAction, layoutAction->objectName()});
-    placeAll(layout, {{"MnuOption_SetLayout", "Set Layout"},
-                      {"MnuOption_ResetLayout", "Reset Layout"},
-                      {"MnuOption_SaveLayout", "Save Layout"}});
-
-    placeAll(addMenu(nullptr, "MnuDatabase", "&Database"),
-             {{"MnuDatabase_LocalBotDatabase", "Local Bot Database"},
-              {"MnuDatabase_InternetBotDatabase", "Internet Bot Database"}});
-    placeAll(addMenu(nullptr, "MnuRun", "&Run"), {{"MnuRun_StartQuakeIIIArena", "Start Quake III Arena"},
-                                                  sep,
-                                                  {"MnuRun_StartRemoteControl", "Start Remote Control"}});
-
-    QMenu *help = addMenu(nullptr, "MnuHelp", "&Help");
-    place(help, {"MnuHelp_About", "About"});
-    placeAll(addMenu(help, "MnuHelp_GotoWebsite", "Goto Website"),
-             {{"MnuHelp_FragkitWebsite", "Fragkit Website"},
-              {"MnuHelp_QuakeIIIArenaWebsite", "Quake III Arena Website"},
-              {"MnuHelp_Quake3WorldWebsite", "Quake3World Website"}});
-    placeAll(help, {sep, {"MnuHelp_SearchForNewVersion", "Search For New Version"}});
-
-    // Pop-up menus only, never in the menu bar.
-    m_botsMenu = new QMenu(u"Bots"_s, this);
-    m_botsMenu->setObjectName(u"MnuBots"_s);
-    placeAll(m_botsMenu, {{"MnuBots_AddBot", "Add Bot"},
-                          {"MnuBots_EditBot", "Edit Bot"},
-                          sep,
-                          {"MnuBots_AddBotFromLocalDatabase", "Add Bot From Local Database"},
-                          {"MnuBots_AddBotFromInternetDatabase", "Add Bot From Internet Database"},
-                          sep,
-                          {"MnuBots_AddBotToLocalDatabase", "Add Bot To Local Database"},
-                          sep,
-                          {"MnuBots_RemoveBot", "Remove Bot"},
-                          sep,
-                          {"MnuBots_RemoveAllBot", "Remove All Bot"}});
-    m_mapsMenu = new QMenu(u"Maps"_s, this);
-    m_mapsMenu->setObjectName(u"MnuMaps"_s);
-    placeAll(m_mapsMenu, {{"MnuMaps_AddMap", "Add Map"},
-                          {"MnuMaps_EditMap", "Edit Map"},
-                          sep,
-                          {"MnuMaps_RemoveMap", "Remove Map"},
-                          sep,
-                          {"MnuMaps_RemoveAllMaps", "Remove All Maps"}});
-    m_cfgMenu = new QMenu(u"Cfg"_s, this);
-    m_cfgMenu->setObjectName(u"MnuCfg"_s);
-    placeAll(m_cfgMenu, {{"MnuCfg_AddCfgFile", "Add Cfg File"},
-                         sep,
-                         {"MnuCfg_EditCfgFile", "Edit Cfg File"},
-                         sep,
-                         {"MnuCfg_DeleteCfgFile", "Delete Cfg File"}});
-
-    buildToolbar();
-    placeShortcuts();
-    applyCommandState(CommandState::Initial);
-}
-
-void MainWindow::placeShortcuts()
-{
-    m_actions.value(u"MnuFile_Save"_s)->setShortcut(QKeySequence::Save);
-    // The row commands act on the lists: their keys work where a list has the focus.
-    const std::pair<QString, QKeySequence> rowKeys[] = {
-        {u"MnuEdit_New"_s, QKeySequence(Qt::Key_Insert)},
-        {u"MnuEdit_Edit"_s, QKeySequence(Qt::Key_Return)},
-        {u"MnuEdit_Copy"_s, QKeySequence::Copy},
-        {u"MnuEdit_Paste"_s, QKeySequence::Paste},
-        {u"MnuEdit_Delete"_s, QKeySequence::Delete},
-        {u"Toolbar1_Up"_s, QKeySequence(Qt::CTRL | Qt::Key_Up)},
-        {u"Toolbar1_Down"_s, QKeySequence(Qt::CTRL | Qt::Key_Down)},
-    };
-    for (const auto &[name, key] : rowKeys) {
-        QAction *action = m_actions.value(name);
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        m_tabs->addAction(action);
-    }
-    QAction *rename = m_actions.value(u"MnuFile_EditName"_s);
-    rename->setShortcut(QKeySequence(Qt::Key_F2));
-    rename->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_treeView->addAction(rename);
-}
-
-void MainWindow::buildToolbar()
-{
-    m_toolbar = addToolBar(u"Toolbar1"_s);
-    m_toolbar->setObjectName(u"Toolbar1"_s);
-    m_toolbar->setMovable(false);
-    const std::pair<const char *, const char *> buttons[] = {
-        {"Open", "Open Config File"},
-        {"Add", "Add Config File"},
-        {"Save", "Save Config File"},
-        {"Delete File", "Delete Config File"},
-        {nullptr, nullptr},
-        {"New", "New Cvar"},
-        {"Edit", "Edit Cvar"},
-        {"Delete", "Delete Cvar"},
-        {nullptr, nullptr},
-        {"Up", "Cvar Up"},
-        {"Down", "Cvar Down"},
-        {nullptr, nullptr},
-        {"Start Q3", "Start Quake III Arena"},
-    };
-    for (const auto &[keyText, tooltip] : buttons) {
-        if (!keyText) {
-            m_toolbar->addSeparator();
-            continue;
-        }
-        // A button dispatches on its key to the command that claims it.
-        const QString key = QString::fromLatin1(keyText);
-        QAction *action = m_toolbar->addAction(toolbarIcon(key), key);
-        action->setToolTip(QString::fromLatin1(tooltip));
-        action->setData(key);
-        action->setObjectName(u"Toolbar1_"_s + QString(key).remove(u' '));
-        const Command *command = m_commands.forToolbarKey(key);
-        m_placed.append({action, command ? command->objectName : QString()});
-        m_actions.insert(action->objectName(), action);
-        if (command && command->handler)
-            connect(action, &QAction::triggered, this, command->handler);
-    }
-}
-
-void MainWindow::applyCommandState(CommandState state)
-{
-    for (const auto &[action, name] : m_placed) {
-        const Command *command = m_commands.find(name);
-        action->setEnabled(command && (command->enabledIn & unsigned(state)));
-    }
 }
 
 void MainWindow::setDocumentShown(bool shown)
@@ -550,11 +358,11 @@ void MainWindow::SelectTreeNode(int number)
 
 void MainWindow::popupFileMenu()
 {
-    m_fileLastSeparator->setVisible(false);
-    m_actions.value(u"MnuFile_Exit"_s)->setVisible(false);
-    m_fileMenu->exec(QCursor::pos());
-    m_fileLastSeparator->setVisible(true);
-    m_actions.value(u"MnuFile_Exit"_s)->setVisible(true);
+    m_menus.fileLastSeparator()->setVisible(false);
+    m_menus.action(u"MnuFile_Exit"_s)->setVisible(false);
+    m_menus.menu(u"MnuFile"_s)->exec(QCursor::pos());
+    m_menus.fileLastSeparator()->setVisible(true);
+    m_menus.action(u"MnuFile_Exit"_s)->setVisible(true);
 }
 
 void MainWindow::onListClicked(QTreeView *list)
@@ -603,7 +411,7 @@ void MainWindow::clearHelpAndTooltip(SectionId id)
 
 bool MainWindow::handOver(const QString &objectName)
 {
-    QAction *action = m_actions.value(objectName);
+    QAction *action = m_menus.action(objectName);
     const Command *command = m_commands.find(objectName);
     if (!action || !command || !command->handler)
         return false;
@@ -651,7 +459,8 @@ void MainWindow::applyColumnLayout()
     for (const ColumnLayout::Column &c : ColumnLayout::columns()) {
         QTreeView *list = m_lists[std::size_t(c.list)];
         const double pixels = m_layout.width(c.list, c.number) * logicalDpiX() / 1440.0;
-        list->setColumnWidth(c.number - 1, qRound(qMin(pixels, double(list->header()->maximumSectionSize()))));
+        list->setColumnWidth(c.number - 1,
+                             qRound(qMin(pixels, double(list->header()->maximumSectionSize()))));
     }
     m_applyingLayout = false;
 }
@@ -790,7 +599,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_cfg->viewport()) {
         if (type == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
-            m_cfgMenu->popup(QCursor::pos());
+            m_menus.menu(u"MnuCfg"_s)->popup(QCursor::pos());
         return QMainWindow::eventFilter(watched, event);
     }
     for (const SectionInfo &s : allSections()) {
@@ -807,9 +616,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         if (button == Qt::LeftButton) {
             QTimer::singleShot(0, this, [this, list] { onListClicked(list); });
         } else if (button == Qt::RightButton) {
-            QMenu *menu = s.kind == RowKind::Cvar  ? m_editMenu
-                          : s.kind == RowKind::Bot ? m_botsMenu
-                                                   : m_mapsMenu;
+            QMenu *menu = m_menus.menu(s.kind == RowKind::Cvar  ? u"MnuEdit"_s
+                                       : s.kind == RowKind::Bot ? u"MnuBots"_s
+                                                                : u"MnuMaps"_s);
             menu->popup(QCursor::pos());
         }
     }

@@ -6,19 +6,17 @@
 #include "document/WindowSeam.h"
 #include "platform/AppContext.h"
 #include "shell/ColumnLayout.h"
+#include "shell/MenuPlacement.h"
 
 #include <QMainWindow>
-#include <QMap>
 
 #include <array>
 
 class CfgListWidget;
-class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
-class QToolBar;
 class QTreeView;
 class SettingsDialog;
 
@@ -94,19 +92,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Entry
-    {
-        const char *name; // nullptr: a separator
-        const char *caption;
-    };
     void buildLists();
     void registerShellCommands();
-    QMenu *addMenu(QMenu *parent, const char *name, const char *caption);
-    QAction *place(QMenu *menu, const Entry &entry);
-    void placeAll(QMenu *menu, std::initializer_list<Entry> entries);
-    void buildToolbar();
-    // Standard keys for the common commands, shown in the menus.
-    void placeShortcuts();
     void applyCommandState(CommandState state);
     void setDocumentShown(bool shown);
     void setCurrent(const QString &modDir, const QString &fileName);
@@ -139,15 +126,5 @@ private:
     CfgListWidget *m_cfg = nullptr;
     std::array<QTreeView *, kSectionCount> m_lists{};
     std::array<QLabel *, 4> m_panels{};
-    QToolBar *m_toolbar = nullptr;
-
-    QMenu *m_fileMenu = nullptr;
-    QMenu *m_editMenu = nullptr;
-    QMenu *m_botsMenu = nullptr;
-    QMenu *m_mapsMenu = nullptr;
-    QMenu *m_cfgMenu = nullptr;
-    QAction *m_fileLastSeparator = nullptr;
-    // Every placed entry and toolbar button with the command behind it, by objectName.
-    QMap<QString, QAction *> m_actions;
-    QList<std::pair<QAction *, QString>> m_placed; // action, command objectName
+    MenuPlacement m_menus{*this, m_commands};
 };
