@@ -1,0 +1,339 @@
+#include "maps/MapCatalogue.h"
+
+#include "maps/MapsTexts.h"
+#include "platform/Cp1252.h"
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace MapCatalogue {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+bool isGameWhitespace(QChar c)
+{
+    return c.unicode() <= u' ';
+}
+
+// The tokens of a piece of an arena script as the game reads them: a quoted
+// string is one token, quotes included; anything else runs to the next blank.
+QStringList tokens(QStringView text)
+{
+    QStringList out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        while (i < n && isGameWhitespace(text[i]))
+            ++i;
+        if (i >= n)
+            break;
+        const qsizetype start = i;
+        if (text[i] == u'"') {
+            ++i;
+            while (i < n && text[i] != u'"')
+                ++i;
+            if (i < n)
+                ++i;
+        } else {
+            while (i < n && !isGameWhitespace(text[i]))
+                ++i;
+        }
+        out.append(text.sliced(start, i - start).toString());
+    }
+    return out;
+}
+
+// One line per key/value pair of a piece; a key without a value stands alone.
+void appendPairs(QStringList &out, QStringView piece)
+{
+    const QStringList t = tokens(piece);
+    for (qsizetype i = 0; i < t.size(); i += 2)
+        out.append(i + 1 < t.size() ? t[i] + u' ' + t[i + 1] : t[i]);
+}
+
+constexpr QLatin1StringView kKeys[] = {
+    QLatin1StringView("map"),       QLatin1StringView("longname"), QLatin1StringView("bots"),
+    QLatin1StringView("fraglimit"), QLatin1StringView("capturelimit"), QLatin1StringView("timelimit"),
+    QLatin1StringView("type"),
+};
+constexpr qsizetype kValueColumn = 23; // the value starts in column 24
+constexpr qsizetype kMaxValue = 255;
+
+// The lines of an arena script: the game ends a line at LF as well as at CR and CR LF.
+QStringList scriptLines(const QByteArray &bytes)
+{
+    QStringList lines;
+    const QString text = Cp1252::decode(bytes);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.sliced(start));
+    return lines;
+}
+
+bool fail(const QFileDevice &file, ErrorInfo *error)
+{
+    if (error)
+        *error = ErrorInfo::fromFailedWrite(file, QDir::toNativeSeparators(file.fileName()));
+    return false;
+}
+
+} // namespace
+
+QString TrimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
+QString StripTabs(QStringView text)
+{
+    QString out = text.toString();
+    out.remove(u'\t');
+    qsizetype begin = 0;
+    qsizetype end = out.size();
+    while (begin < end && out[begin] == u' ')
+        ++begin;
+    while (end > begin && out[end - 1] == u' ')
+        --end;
+    return out.sliced(begin, end - begin);
+}
+
+QStringList tempLines(QStringView sourceLine)
+{
+    const QString line = TrimBlanks(sourceLine).toLower();
+    if (line.isEmpty())
+        return {};
+    // A brace outside quotes together with other text: the arena is written on
+    // one line, as the game allows. Anything else keeps the line rule.
+    bool quoted = false;
+    bool brace = false;
+    for (QChar c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'{' || c == u'}'))
+            brace = true;
+    }
+    if (!brace || line == u"{" || line == u"}")
+        return {line};
+    QStringList out;
+    qsizetype start = 0;
+    quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'"')
+            quoted = !quoted;
+        if (quoted || (c != u'{' && c != u'}'))
+            continue;
+        appendPairs(out, QStringView(line).sliced(start, i - start));
+        out.append(QString(c));
+        start = i + 1;
+    }
+    appendPairs(out, QStringView(line).sliced(start));
+    return out;
+}
+
+QStringList catalogueLines(QStringView tempLine)
+{
+    if (tempLine.startsWith(u'{'))
+        return {QStringLiteral("{")};
+    if (tempLine.startsWith(u'}'))
+        return {QStringLiteral("}"), QString()};
+    for (QLatin1StringView key : kKeys) {
+        if (!tempLine.startsWith(key))
+            continue;
+        const QString value = StripTabs(tempLine.sliced(key.size())).left(kMaxValue);
+        return {QString(key) + QString(kValueColumn - key.size(), u' ') + value};
+    }
+    return {};
+}
+
+bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error)
+{
+    const QDir work(workingFolder);
+    QFile temp(work.filePath(MapsTexts::kMapCatalogueTemp));
+    if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(temp, error);
+    {
+        LineWriter writer(&temp);
+        const QDir scripts(work.filePath(MapsTexts::kScriptsFolder));
+        for (const QString &name : scripts.entryList({QStringLiteral("*.arena")}, QDir::Files, QDir::Name)) {
+            QFile script(scripts.filePath(name));
+            if (!script.open(QIODevice::ReadOnly)) {
+                if (error)
+                    *error = ErrorInfo::fromFile(script, QDir::toNativeSeparators(script.fileName()));
+                return false;
+            }
+            const QByteArray bytes = script.readAll();
+            if (script.error() != QFileDevice::NoError) {
+                if (error)
+                    *error = ErrorInfo::fromFile(script, QDir::toNativeSeparators(script.fileName()));
+                return false;
+            }
+            for (const QString &source : scriptLines(bytes)) {
+                for (const QString &line : tempLines(source)) {
+                    writer.writeLine(line);
+                    if (line == u"}")
+                        writer.endLine();
+                }
+            }
+        }
+        if (!writer.flush())
+            return fail(temp, error);
+    }
+    temp.close();
+    if (temp.error() != QFileDevice::NoError)
+        return fail(temp, error);
+
+    QFile catalogue(work.filePath(MapsTexts::kMapCatalogue));
+    if (!catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(catalogue, error);
+    if (!temp.open(QIODevice::ReadOnly))
+        return fail(temp, error);
+    {
+        LineReader reader(&temp);
+        LineWriter writer(&catalogue);
+        QString line;
+        while (reader.readLine(line)) {
+            for (const QString &out : catalogueLines(line))
+                writer.writeLine(out);
+        }
+        if (reader.hasError()) {
+            if (error)
+                *error = {QDir::toNativeSeparators(temp.fileName()), reader.errorString(), reader.errorNumber()};
+            return false;
+        }
+        if (!writer.flush())
+            return fail(catalogue, error);
+    }
+    temp.close();
+    catalogue.close();
+    if (catalogue.error() != QFileDevice::NoError)
+        return fail(catalogue, error);
+    temp.remove();
+    return true;
+}
+
+QString levelshotFor(const QString &mapName, const QStringList &sortedFiles)
+{
+    if (mapName.isEmpty())
+        return {};
+    const QString prefix = mapName + u'.';
+    const auto it = std::lower_bound(sortedFiles.begin(), sortedFiles.end(), prefix);
+    if (it == sortedFiles.end() || !it->startsWith(prefix))
+        return {};
+    if (*it == prefix + QStringLiteral("jpg") || *it == prefix + QStringLiteral("tga"))
+        return *it;
+    return {};
+}
+
+namespace {
+
+// The value of a catalogue line; its enclosing double quotes, when it has both, go.
+QString valueOf(const QString &line)
+{
+    QString value = line.mid(kValueColumn);
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+} // namespace
+
+Choices readChoices(const QString &workingFolder)
+{
+    Choices result;
+    const QDir work(workingFolder);
+    // One listing of the folder, in name order, serves every lookup.
+    QStringList files = QDir(work.filePath(MapsTexts::kLevelshotsFolder)).entryList(QDir::Files, QDir::Name);
+    std::sort(files.begin(), files.end());
+    for (const QString &file : files) {
+        const qsizetype dot = file.indexOf(u'.');
+        if (dot <= 0)
+            continue; // a name without a "." names no map
+        result.lists[ALL_Maps].append({file.left(dot), MapsTexts::kQuakeMap, file});
+    }
+
+    QFile catalogue(work.filePath(MapsTexts::kMapCatalogue));
+    if (!catalogue.open(QIODevice::ReadOnly)) {
+        result.error = ErrorInfo::fromFile(catalogue, QDir::toNativeSeparators(catalogue.fileName()));
+        return result;
+    }
+    if (catalogue.size() == 0) {
+        result.empty = true;
+        return result;
+    }
+    // The gametype words and the lists they fill, in the order a map is added to them.
+    static const std::pair<QLatin1StringView, ChoiceList> words[] = {
+        {QLatin1StringView("ffa"), FFA_Maps},         {QLatin1StringView("ctf"), CTF_Maps},
+        {QLatin1StringView("tourney"), TOUR_Maps},    {QLatin1StringView("team"), TEAM_Maps},
+        {QLatin1StringView("oneflag"), OneFlagCTF_Maps}, {QLatin1StringView("overload"), Overload_Maps},
+        {QLatin1StringView("harvester"), Harvester_Maps},
+    };
+    LineReader reader(&catalogue);
+    QString line;
+    MapChoice record;
+    bool hasMap = false;
+    std::array<bool, 7> flags{};
+    while (reader.readLine(line)) {
+        if (line.startsWith(u'{')) {
+            record = {};
+            hasMap = false;
+            flags = {};
+        } else if (line.startsWith(QLatin1StringView("map"))) {
+            record.map_name = valueOf(line);
+            hasMap = true;
+        } else if (line.startsWith(QLatin1StringView("longname"))) {
+            record.long_name = valueOf(line);
+        } else if (line.startsWith(QLatin1StringView("type"))) {
+            const QString types = valueOf(line);
+            for (std::size_t i = 0; i < flags.size(); ++i)
+                flags[i] = flags[i] || types.contains(words[i].first);
+        } else if (line == u"}") {
+            if (hasMap) {
+                record.levelshot = levelshotFor(record.map_name, files);
+                bool any = false;
+                for (std::size_t i = 0; i < flags.size(); ++i) {
+                    if (flags[i]) {
+                        result.lists[words[i].second].append(record);
+                        any = true;
+                    }
+                }
+                if (!any)
+                    result.lists[NotDetect_Maps].append(record);
+            }
+            flags = {};
+        }
+    }
+    if (reader.hasError())
+        result.error = ErrorInfo{QDir::toNativeSeparators(catalogue.fileName()), reader.errorString(),
+                                 reader.errorNumber()};
+    for (QList<MapChoice> &list : result.lists)
+        std::stable_sort(list.begin(), list.end(), [](const MapChoice &a, const MapChoice &b) {
+            return a.map_name.compare(b.map_name, Qt::CaseInsensitive) < 0;
+        });
+    return result;
+}
+
+} // namespace MapCatalogue

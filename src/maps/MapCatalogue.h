@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/ErrorInfo.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+// "Maplist.dat": every arena entry of the extracted ".arena" scripts, one
+// block per arena, each key padded to column 24; and its reader for the map editor.
+namespace MapCatalogue {
+
+// Removes leading and trailing spaces and tabs, in any mix.
+QString TrimBlanks(QStringView text);
+// Removes every tab, then leading and trailing spaces.
+QString StripTabs(QStringView text);
+
+// The lines one source line of an arena script gives in "Maplist.tmp": the
+// stripped, lower-cased line; or, when it holds a brace together with other text,
+// its pieces, one per brace and one per key/value pair, read as the game reads them.
+QStringList tempLines(QStringView sourceLine);
+// The catalogue lines of one "Maplist.tmp" line: none, one, or "}" and an empty line.
+QStringList catalogueLines(QStringView tempLine);
+
+// Turns the working folder's scripts/*.arena files (name order) into
+// "Maplist.dat", by way of "Maplist.tmp". False on a read or write failure:
+// "Maplist.dat" then holds what was written so far and "Maplist.tmp" stays.
+bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error = nullptr);
+
+// One map the editor offers.
+struct MapChoice
+{
+    QString map_name;
+    QString long_name;
+    QString levelshot; // a file name inside the levelshots folder, or empty
+};
+
+// The editor's nine lists, in the order of its tabs.
+enum ChoiceList
+{
+    FFA_Maps,
+    TOUR_Maps,
+    TEAM_Maps,
+    CTF_Maps,
+    OneFlagCTF_Maps,
+    Overload_Maps,
+    Harvester_Maps,
+    NotDetect_Maps,
+    ALL_Maps,
+};
+constexpr int kChoiceLists = 9;
+
+struct Choices
+{
+    std::array<QList<MapChoice>, kChoiceLists> lists;
+    bool empty = false;              // "Maplist.dat" is empty: there are no maps
+    std::optional<ErrorInfo> error;  // the catalogue could not be read
+};
+
+// Reads "Maplist.dat" and the levelshots folder of the working folder; each
+// list sorted by map name. The levelshots folder is listed once.
+Choices readChoices(const QString &workingFolder);
+
+// The levelshot of a map among a folder's file names (name order): the first
+// whose name is the map name followed by "."; kept only when it ends ".jpg" or ".tga".
+QString levelshotFor(const QString &mapName, const QStringList &sortedFiles);
+
+} // namespace MapCatalogue

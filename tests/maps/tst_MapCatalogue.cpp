@@ -1,0 +1,169 @@
+#include "maps/MapCatalogue.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+using namespace MapCatalogue;
+
+namespace {
+
+QString key(const char *name, const QString &value)
+{
+    const QString k = QString::fromLatin1(name);
+    return k + QString(23 - k.size(), u' ') + value;
+}
+
+QStringList names(const QList<MapChoice> &list)
+{
+    QStringList out;
+    for (const MapChoice &c : list)
+        out.append(c.map_name);
+    return out;
+}
+
+} // namespace
+
+class TstMapCatalogue : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString path(const QString &name) const { return QDir(m_tmp.path()).filePath(name); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(m_tmp.path()).removeRecursively();
+        QDir().mkpath(path("scripts"));
+        QDir().mkpath(path("levelshots"));
+    }
+
+    void blanksAndTabs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("trimmed");
+        QTest::addColumn<QString>("stripped");
+        QTest::newRow("mixed ends") << " \t a\tb \t " << "a\tb" << "ab";
+        QTest::newRow("tabs only") << "\t\t" << "" << "";
+        QTest::newRow("inner blanks stay") << "a  b" << "a  b" << "a  b";
+    }
+    void blanksAndTabs()
+    {
+        QFETCH(QString, text);
+        QTEST(TrimBlanks(text), "trimmed");
+        QTEST(StripTabs(text), "stripped");
+    }
+
+    void sourceLines_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("temp");
+        QTest::newRow("lower case, trimmed") << "\t MAP \"Q3DM1\"  " << QStringList{"map \"q3dm1\""};
+        QTest::newRow("empty") << " \t " << QStringList{};
+        QTest::newRow("a brace alone") << "{" << QStringList{"{"};
+        QTest::newRow("one-line arena")
+            << "{ map \"dm7x\" longname \"Temple Run\" type \"ffa tourney\" }"
+            << QStringList{"{", "map \"dm7x\"", "longname \"temple run\"", "type \"ffa tourney\"", "}"};
+        QTest::newRow("braces inside quotes are text") << "longname \"a {b} c\""
+                                                       << QStringList{"longname \"a {b} c\""};
+        QTest::newRow("unterminated quote") << "{ map \"open" << QStringList{"{", "map \"open"};
+        QTest::newRow("a key without value") << "{ map }" << QStringList{"{", "map", "}"};
+        QTest::newRow("no brace: the line rule") << "map q3dm1 type ffa" << QStringList{"map q3dm1 type ffa"};
+    }
+    void sourceLines()
+    {
+        QFETCH(QString, source);
+        QTEST(tempLines(source), "temp");
+    }
+
+    void catalogueLines_data()
+    {
+        QTest::addColumn<QString>("temp");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("open") << "{ whatever" << QStringList{"{"};
+        QTest::newRow("close") << "}" << QStringList{"}", ""};
+        QTest::newRow("map") << "map \"q3dm1\"" << QStringList{key("map", "\"q3dm1\"")};
+        QTest::newRow("prefix test") << "mapper 7" << QStringList{key("map", "per 7")};
+        QTest::newRow("tabs removed") << "type\t\t\"ffa\ttourney\"" << QStringList{key("type", "\"ffatourney\"")};
+        QTest::newRow("every key") << "capturelimit 8" << QStringList{key("capturelimit", "8")};
+        QTest::newRow("cut at 255") << "longname " + QString(300, u'x') << QStringList{key("longname", QString(255, u'x'))};
+        QTest::newRow("other keys") << "special \"training\"" << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+    void catalogueLines()
+    {
+        QFETCH(QString, temp);
+        QTEST(MapCatalogue::catalogueLines(temp), "lines");
+    }
+
+    void oneLineAndMultiLineArenasGiveTheSameBlock()
+    {
+        writeBytes(path("scripts/a.arena"), "{\r\nmap \"dm7x\"\r\nlongname \"Temple Run\"\r\ntype \"ffa tourney\"\r\n}\r\n");
+        QVERIFY(BuildMapCatalogue(m_tmp.path()));
+        const QByteArray multi = readBytes(path("Maplist.dat"));
+        QFile::remove(path("scripts/a.arena"));
+        writeBytes(path("scripts/b.arena"), "{ map \"dm7x\" longname \"Temple Run\" type \"ffa tourney\" }\n");
+        QVERIFY(BuildMapCatalogue(m_tmp.path()));
+        QCOMPARE(readBytes(path("Maplist.dat")), multi);
+        QVERIFY(multi.startsWith("{\r\nmap                    \"dm7x\"\r\n"));
+        QVERIFY(!QFile::exists(path("Maplist.tmp")));
+    }
+
+    void noArenaGivesAnEmptyCatalogue()
+    {
+        writeBytes(path("scripts/empty.arena"), "");
+        QVERIFY(BuildMapCatalogue(m_tmp.path()));
+        QCOMPARE(readBytes(path("Maplist.dat")), QByteArray());
+    }
+
+    void anUnreadableArenaIsAFailure()
+    {
+        // A file that opens but cannot be read, even by root.
+        QVERIFY(QFile::link("/proc/self/mem", path("scripts/a.arena")));
+        ErrorInfo error;
+        QVERIFY(!BuildMapCatalogue(m_tmp.path(), &error));
+        QVERIFY(error.component.endsWith("a.arena"));
+        QVERIFY(QFile::exists(path("Maplist.tmp")));
+    }
+
+    void choicesByGametype()
+    {
+        writeBytes(path("Maplist.dat"),
+                   crlf({"{", key("map", "\"q3dm1\""), key("longname", "\"arena gate\""), key("type", "\"ffa tourney\""),
+                         "}", "", "{", key("map", "\"b_team\""), key("type", "\"teamplay\""), "}", "", "{",
+                         key("map", "unquoted"), "}", "", "{", key("longname", "\"no map line\""), key("type", "\"ffa\""),
+                         "}", "", "{", key("map", "\"a_ffa\""), key("type", "\"ffa\""), "}", ""}));
+        for (const char *file : {"q3dm1.png", "q3dm1.jpg", "b_team.tga", "a_ffa.JPG", "nodot"})
+            writeBytes(path(QStringLiteral("levelshots/") + file), "x");
+        const Choices c = readChoices(m_tmp.path());
+        QVERIFY(!c.error && !c.empty);
+        QCOMPARE(names(c.lists[FFA_Maps]), (QStringList{"a_ffa", "q3dm1"}));
+        QCOMPARE(names(c.lists[TOUR_Maps]), QStringList{"q3dm1"});
+        QCOMPARE(names(c.lists[TEAM_Maps]), QStringList{"b_team"}); // "team" inside a longer word counts
+        QCOMPARE(names(c.lists[NotDetect_Maps]), QStringList{"unquoted"}); // no quotes: the value as it stands
+        QCOMPARE(names(c.lists[CTF_Maps]), QStringList{});
+        QCOMPARE(names(c.lists[ALL_Maps]), (QStringList{"a_ffa", "b_team", "q3dm1", "q3dm1"}));
+        QCOMPARE(c.lists[ALL_Maps][0].long_name, QStringLiteral("Quake III Arena Map"));
+        QCOMPARE(c.lists[FFA_Maps][1].long_name, QStringLiteral("arena gate"));
+        // The first file of the map's name decides: q3dm1.jpg sorts before q3dm1.png.
+        QCOMPARE(c.lists[FFA_Maps][1].levelshot, QStringLiteral("q3dm1.jpg"));
+        QCOMPARE(c.lists[TEAM_Maps][0].levelshot, QStringLiteral("b_team.tga"));
+        QCOMPARE(c.lists[FFA_Maps][0].levelshot, QString()); // ".JPG" is not ".jpg"
+    }
+
+    void catalogueMissingOrEmpty()
+    {
+        Choices c = readChoices(m_tmp.path());
+        QVERIFY(c.error);
+        writeBytes(path("Maplist.dat"), "");
+        c = readChoices(m_tmp.path());
+        QVERIFY(!c.error);
+        QVERIFY(c.empty);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMapCatalogue)
+#include "tst_MapCatalogue.moc"
