@@ -1,0 +1,177 @@
+#include "maps/LoadTGA.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr int kHeaderSize = 18;
+constexpr int kMaxColours = 256;
+
+quint16 word(const uchar *p)
+{
+    return quint16(p[0] | (p[1] << 8));
+}
+
+QRgb pixelOf(const uchar *p, int depth, const std::array<QRgb, kMaxColours> &map)
+{
+    switch (depth) {
+    case 8:
+        return map[p[0]];
+    case 16: {
+        const quint16 v = word(p);
+        const int r = (v >> 10) & 31;
+        const int g = (v >> 5) & 31;
+        const int b = v & 31;
+        return qRgb(r * 255 / 31, g * 255 / 31, b * 255 / 31);
+    }
+    default: // 24 and 32: blue, green, red (and alpha, dropped)
+        return qRgb(p[2], p[1], p[0]);
+    }
+}
+
+double twipsPerPixel(bool horizontal)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? (horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY()) : 96.0;
+    return 1440.0 / dpi;
+}
+
+} // namespace
+
+bool LoadTGA::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return decode(file.readAll());
+}
+
+bool LoadTGA::IsTGA() const
+{
+    const bool type = m_type == 1 || m_type == 2 || m_type == 3 || m_type == 9 || m_type == 10 || m_type == 11 ||
+                      m_type == 32 || m_type == 33;
+    return type && (m_depth == 8 || m_depth == 16 || m_depth == 24 || m_depth == 32);
+}
+
+bool LoadTGA::decode(const QByteArray &bytes)
+{
+    m_image = QImage();
+    if (bytes.size() < kHeaderSize)
+        return false;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    const int idLength = data[0];
+    const int mapType = data[1];
+    m_type = data[2];
+    const int mapLength = word(data + 5);
+    const int mapEntryBits = data[7];
+    m_width = word(data + 12);
+    m_height = word(data + 14);
+    m_depth = data[16];
+    const bool topFirst = data[17] & 0x20; // bit 4, right to left, is not looked at
+    if (m_depth != 8 && m_depth != 16 && m_depth != 24 && m_depth != 32)
+        return false;
+    if (m_width == 0 || m_height == 0)
+        return false;
+
+    qsizetype pos = kHeaderSize + idLength;
+    std::array<QRgb, kMaxColours> colours{};
+    colours.fill(qRgb(0, 0, 0));
+    if (mapType == 1) {
+        const qsizetype mapBytes = qsizetype(mapLength) * ((mapEntryBits + 7) / 8);
+        if (pos + mapBytes > size)
+            return false;
+        if (m_depth == 8) {
+            // Only a colour map of 24-bit entries, of at most 256 of them, is accepted.
+            if (mapEntryBits != 24 || mapLength > kMaxColours)
+                return false;
+            for (int i = 0; i < mapLength; ++i) {
+                const uchar *e = data + pos + 3 * i;
+                colours[i] = qRgb(e[2], e[1], e[0]);
+            }
+        }
+        pos += mapBytes;
+    } else if (m_depth == 8) {
+        return false;
+    }
+    if (pos > size)
+        return false;
+
+    const int bytesPerPixel = m_depth / 8;
+    const qsizetype pixels = qsizetype(m_width) * m_height;
+    const qsizetype available = size - pos;
+    const bool rle = Compressed();
+    // Refuse a size that the bytes there are could never fill.
+    if (rle) {
+        const qsizetype packets = (available + bytesPerPixel) / (1 + bytesPerPixel);
+        if (pixels > packets * 128)
+            return false;
+    } else if (pixels * bytesPerPixel > available) {
+        return false;
+    }
+    QImage image(m_width, m_height, QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    image.fill(qRgb(0, 0, 0));
+
+    auto put = [&](qsizetype index, QRgb colour) {
+        const int row = int(index / m_width);
+        const int column = int(index % m_width);
+        const int y = topFirst ? row : m_height - 1 - row;
+        reinterpret_cast<QRgb *>(image.scanLine(y))[column] = colour;
+    };
+    const uchar *p = data + pos;
+    const uchar *end = data + size;
+    if (!rle) {
+        for (qsizetype i = 0; i < pixels; ++i, p += bytesPerPixel)
+            put(i, pixelOf(p, m_depth, colours));
+    } else {
+        // Packets may cross rows; decoding stops when the picture is full or the data ends.
+        qsizetype done = 0;
+        while (done < pixels && p < end) {
+            const int header = *p++;
+            const int count = (header & 0x7F) + 1;
+            if (header & 0x80) {
+                if (end - p < bytesPerPixel)
+                    break;
+                const QRgb colour = pixelOf(p, m_depth, colours);
+                p += bytesPerPixel;
+                for (int i = 0; i < count && done < pixels; ++i)
+                    put(done++, colour);
+            } else {
+                for (int i = 0; i < count && done < pixels; ++i) {
+                    if (end - p < bytesPerPixel)
+                        break;
+                    put(done++, pixelOf(p, m_depth, colours));
+                    p += bytesPerPixel;
+                }
+            }
+        }
+    }
+    m_image = image;
+    return true;
+}
+
+bool LoadTGA::DrawTGA(QPainter &painter, const QRect &box) const
+{
+    if (m_image.isNull())
+        return false;
+    painter.drawImage(box, m_image);
+    return true;
+}
+
+int LoadTGA::TGAWidth() const
+{
+    return m_scaleMode == 0 ? m_width : qRound(m_width * twipsPerPixel(true));
+}
+
+int LoadTGA::TGAHeight() const
+{
+    return m_scaleMode == 0 ? m_height : qRound(m_height * twipsPerPixel(false));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+class QPainter;
+class QRect;
+
+// A Truevision TGA picture: the levelshots the game ships as .tga. One instance
+// serves one picture. Types 1, 2, 3, 9, 10 and 11 (and 32, 33) at 8, 16, 24
+// and 32 bits; 8-bit pixels index a colour map of 24-bit entries, of which the
+// first index is not applied and missing entries are black; alpha is dropped.
+//
+// Every count in the header is checked against the bytes there are: nothing is
+// read or written out of bounds, and no picture larger than the file can fill
+// is allocated.
+class LoadTGA
+{
+public:
+    // Reads and decodes the file; false when it is missing or not accepted.
+    bool load(const QString &path);
+    bool decode(const QByteArray &bytes);
+    // Draws the picture stretched to fill the box; false when there is none.
+    bool DrawTGA(QPainter &painter, const QRect &box) const;
+
+    const QImage &image() const { return m_image; }
+
+    // In pixels with ScaleMode 0, in twips with 1 (the default).
+    int TGAWidth() const;
+    int TGAHeight() const;
+    bool Compressed() const { return m_type == 9 || m_type == 10 || m_type == 11; }
+    int Bpp() const { return m_depth; }
+    bool IsTGA() const;
+    int ScaleMode() const { return m_scaleMode; }
+    void setScaleMode(int mode) { m_scaleMode = mode > 0 ? 1 : 0; }
+    bool Autoscale() const { return m_autoscale; }
+    void setAutoscale(bool on) { m_autoscale = on; }
+
+private:
+    int m_type = 0;
+    int m_depth = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_scaleMode = 1;
+    bool m_autoscale = true;
+    QImage m_image;
+};
