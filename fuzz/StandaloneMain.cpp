@@ -1,6 +1,7 @@
 // Runs a fuzz target over the files named on the command line, without libFuzzer.
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -11,6 +12,9 @@ int main(int argc, char *argv[])
 {
     int run = 0;
     for (int i = 1; i < argc; ++i) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(argv[i], error))
+            continue;
         std::ifstream in(argv[i], std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());

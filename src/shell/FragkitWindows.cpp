@@ -8,6 +8,8 @@
 #include "launch/CfgListWidget.h"
 #include "launch/GameLauncher.h"
 #include "launch/RunFileDialog.h"
+#include "maps/MapCommands.h"
+#include "maps/MapEditorDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsDialog.h"
 
@@ -35,6 +37,9 @@ FragkitWindows::FragkitWindows(AppContext &context)
     m_launcher = std::make_unique<GameLauncher>(*m_main, *m_runFile, cfgList);
     m_launcher->registerCommands(commands);
     cfgList.registerCommands(commands);
+    m_mapEditor = std::make_unique<MapEditorDialog>(*m_main, m_main.get());
+    m_mapCommands = std::make_unique<MapCommands>(*m_main, *m_mapEditor);
+    m_mapCommands->registerCommands(commands);
     m_main->placeCommands();
     m_catalogue = context.path(QStringLiteral("Cvars.dat"));
 }
@@ -47,6 +52,7 @@ FragkitWindows::~FragkitWindows()
     m_addMod->setParent(nullptr);
     m_addCfg->setParent(nullptr);
     m_runFile->setParent(nullptr);
+    m_mapEditor->setParent(nullptr);
 }
 
 bool FragkitWindows::load()
@@ -66,4 +72,5 @@ void FragkitWindows::setCaptions()
     m_addMod->setWindowTitle(QStringLiteral("Add Q3Mod"));
     m_addCfg->setWindowTitle(QStringLiteral("Add CFG File"));
     m_runFile->setWindowTitle(QStringLiteral("Run File"));
+    m_mapEditor->setWindowTitle(QStringLiteral("Add/Edit Map"));
 }

@@ -10,6 +10,8 @@ class CvarEditorDialog;
 class GameLauncher;
 class ListCommands;
 class MainWindow;
+class MapCommands;
+class MapEditorDialog;
 class RunFileDialog;
 class SettingsDialog;
 class TreeCommands;
@@ -33,6 +35,7 @@ public:
     CvarEditorDialog &cvarEditor() { return *m_cvarEditor; }
     AddCfgFileDialog &addCfg() { return *m_addCfg; }
     RunFileDialog &runFile() { return *m_runFile; }
+    MapEditorDialog &mapEditor() { return *m_mapEditor; }
 
 private:
     std::unique_ptr<SettingsDialog> m_settings;
@@ -41,8 +44,10 @@ private:
     std::unique_ptr<AddModDialog> m_addMod;
     std::unique_ptr<AddCfgFileDialog> m_addCfg;
     std::unique_ptr<RunFileDialog> m_runFile;
+    std::unique_ptr<MapEditorDialog> m_mapEditor;
     std::unique_ptr<TreeCommands> m_treeCommands;
     std::unique_ptr<ListCommands> m_listCommands;
     std::unique_ptr<GameLauncher> m_launcher;
+    std::unique_ptr<MapCommands> m_mapCommands;
     QString m_catalogue;
 };

@@ -165,8 +165,11 @@ void MainWindow::buildLists()
         const SectionId id = s.id;
         connect(list->header(), &QHeaderView::sectionResized, this,
                 [this, id](int column, int, int pixels) { columnResized(id, column, pixels); });
-        if (s.kind == RowKind::Cvar)
-            connect(list, &QTreeView::doubleClicked, this, [this] { handOver(u"MnuEdit_Edit"_s); });
+        // A double click edits the row: the cvar editor, or the bot and map editors.
+        const QString edit = s.kind == RowKind::Cvar  ? u"MnuEdit_Edit"_s
+                             : s.kind == RowKind::Bot ? u"MnuBots_EditBot"_s
+                                                      : u"MnuMaps_EditMap"_s;
+        connect(list, &QTreeView::doubleClicked, this, [this, edit] { handOver(edit); });
         list->viewport()->installEventFilter(this);
         list->installEventFilter(this);
         m_lists[std::size_t(s.id)] = list;

@@ -137,7 +137,7 @@ void MenuPlacement::placeAll(QWidget *lists, QWidget *tree)
                                                sep,
                                                {"MnuMaps_RemoveMap", "Remove Map"},
                                                sep,
-                                               {"MnuMaps_RemoveAllMaps", "Remove All Maps"}});
+                                               {"MnuMaps_RemoveAllMap", "Remove All Maps"}});
     placeEntries(addPopup("MnuCfg", "Cfg"), {{"MnuCfg_AddCfgFile", "Add Cfg File"},
                                              sep,
                                              {"MnuCfg_EditCfgFile", "Edit Cfg File"},

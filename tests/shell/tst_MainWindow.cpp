@@ -83,8 +83,8 @@ private Q_SLOTS:
         QVERIFY(!action(main(), "MnuEdit_New")->isEnabled());
         QVERIFY(action(main(), "MnuFile_OpenConfigFile")->isEnabled());
         QVERIFY(action(main(), "MnuRun_StartQuakeIIIArena")->isEnabled());
+        QVERIFY(action(main(), "MnuOption_Scanformaps")->isEnabled());
         // Commands of later work are shown but cannot be clicked.
-        QVERIFY(!action(main(), "MnuOption_Scanformaps")->isEnabled());
         QVERIFY(!action(main(), "MnuHelp_About")->isEnabled());
     }
 

@@ -1,0 +1,18 @@
+// Any bytes decode to a picture of the header's size, or to none; never out of
+// bounds (the sanitizers watch), never larger than the bytes could fill.
+#include "FuzzCheck.h"
+#include "maps/LoadTGA.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    LoadTGA tga;
+    if (tga.decode(bytes)) {
+        FUZZ_CHECK(!tga.image().isNull());
+        const qint64 pixels = qint64(tga.image().width()) * tga.image().height();
+        FUZZ_CHECK(pixels <= qint64(size) * 128);
+    } else {
+        FUZZ_CHECK(tga.image().isNull());
+    }
+    return 0;
+}
