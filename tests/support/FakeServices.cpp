@@ -121,9 +121,10 @@ std::pair<Services, FakeServices> FakeServices::make()
 
 namespace {
 
-void pollModal(const std::function<void(QWidget *)> &fn, int left)
+void pollModal(const std::function<void(QWidget *)> &fn, int left, const QString &name = {})
 {
-    if (QWidget *modal = QApplication::activeModalWidget()) {
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && (name.isEmpty() || modal->objectName() == name)) {
         fn(modal);
         return;
     }
@@ -131,7 +132,7 @@ void pollModal(const std::function<void(QWidget *)> &fn, int left)
         QTest::qFail("no modal dialog was shown", __FILE__, __LINE__);
         return;
     }
-    QTimer::singleShot(10, [fn, left] { pollModal(fn, left - 1); });
+    QTimer::singleShot(10, [fn, left, name] { pollModal(fn, left - 1, name); });
 }
 
 } // namespace
@@ -139,4 +140,9 @@ void pollModal(const std::function<void(QWidget *)> &fn, int left)
 void whenModal(std::function<void(QWidget *)> fn)
 {
     QTimer::singleShot(0, [fn = std::move(fn)] { pollModal(fn, 300); });
+}
+
+void whenModalNamed(const QString &objectName, std::function<void(QWidget *)> fn)
+{
+    QTimer::singleShot(0, [fn = std::move(fn), objectName] { pollModal(fn, 300, objectName); });
 }

@@ -158,3 +158,5 @@ struct FakeServices
 
 // Runs fn on the next modal dialog as soon as it is shown.
 void whenModal(std::function<void(QWidget *)> fn);
+// The same for the modal dialog of that object name, passing over any other (a progress dialog).
+void whenModalNamed(const QString &objectName, std::function<void(QWidget *)> fn);
