@@ -4,15 +4,24 @@
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
 #include "launch/WriteServerConfig.h"
+#include "maps/MapCatalogue.h"
+#include "maps/MapScanner.h"
+#include "maps/MapsTexts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <optional>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +38,8 @@ Fragkit without windows, for headless servers.
 Commands:
   generate   write the server config of a document and print the game's arguments
   import     convert a document of an older version to the current one
+  scan       read the game's .pk3 archives for maps or bots, as Option, Scan does
+  levelshot  write the levelshot of a scanned map as a PNG picture
 
 Options:
   --home DIR   the program folder (default: $FRAGKIT_HOME, a portable install
@@ -56,6 +67,24 @@ const QString kImportHelp = uR"(Usage: fragkit-cli import FILE --out FILE
 
 Converts a document of version 4, 5 or 6 into a version 6 document and prints the
 message the document carries, if any.
+)"_s;
+
+const QString kScanHelp = uR"(Usage: fragkit-cli scan maps|bots [--game DIR]
+
+Runs Info-ZIP unzip over the .pk3 archives of every folder of the game folder and
+writes "Maplist.dat" and the folders "levelshots" and "scripts" (maps), or
+"BotList.dat" and "scripts" (bots), into the program folder.
+
+Options:
+  --game DIR   the game folder (default: the program folder's Quake3Path setting)
+
+Exit codes: 0 "Search compleet", 1 damaged archives or unzip missing, 2 usage.
+)"_s;
+
+const QString kLevelshotHelp = uR"(Usage: fragkit-cli levelshot MAP --out FILE.png
+
+Writes the levelshot the map editor shows for MAP (from the last maps scan) as a
+PNG picture. Exits 1 when MAP has no levelshot that can be read.
 )"_s;
 
 // Takes the value of an option that needs one.
@@ -142,6 +171,112 @@ int generate(const QStringList &args, QTextStream &out, QTextStream &err, const 
         return kFailed;
     }
     out << result.game_arguments << "+exec " << kServerConfigFile << Qt::endl;
+    return kOk;
+}
+
+int scan(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder)
+{
+    QString kind;
+    QString game;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"--help"_s || a == u"-h"_s) {
+            out << kScanHelp;
+            return kOk;
+        }
+        if (a == u"--game"_s) {
+            const auto value = takeValue(args, i, err);
+            if (!value)
+                return kUsage;
+            game = *value;
+        } else if (a.startsWith(u"--"_s)) {
+            return usageError(err, u"unknown option "_s + a);
+        } else if (kind.isEmpty()) {
+            kind = a;
+        } else {
+            return usageError(err, u"scan takes one of maps or bots"_s);
+        }
+    }
+    if (kind != u"maps"_s && kind != u"bots"_s)
+        return usageError(err, u"scan needs maps or bots"_s);
+    if (game.isEmpty()) {
+        const SettingsStore store(QDir(programFolder).filePath(ProgramFolder::kSettingsFile));
+        game = store.read(SettingsStore::kMainSection, u"Quake3Path"_s, QString(), 100);
+    }
+    if (game.isEmpty() || !QFileInfo(game).isDir()) {
+        err << "fragkit-cli: no game folder: give --game DIR, or set Quake3Path in the program folder" << Qt::endl;
+        return kFailed;
+    }
+    if (!game.endsWith(u'/'))
+        game += u'/';
+    if (!QDir().mkpath(programFolder)) {
+        err << "fragkit-cli: the program folder " << programFolder << " cannot be made" << Qt::endl;
+        return kFailed;
+    }
+    MapScanner scanner(game, programFolder);
+    // Progress goes to a terminal only; a log or a pipe gets the messages alone.
+    if (isatty(fileno(stderr))) {
+        QObject::connect(&scanner, &MapScanner::progress, [&err](const QString &folder, int done, int total) {
+            err << '\r' << MapsTexts::scanningFolder(folder, done, total) << "\x1b[K";
+            err.flush();
+        });
+    }
+    const MapScanner::Outcome outcome =
+        scanner.run(kind == u"maps"_s ? MapScanner::Kind::Maps : MapScanner::Kind::Bots);
+    if (isatty(fileno(stderr)))
+        err << "\r\x1b[K";
+    for (const QString &notice : outcome.notices)
+        err << "fragkit-cli: " << notice << Qt::endl;
+    if (outcome.systemError)
+        err << outcome.systemError->generalErrorText() << Qt::endl;
+    if (outcome.status == MapScanner::Outcome::Status::Complete) {
+        out << outcome.message << Qt::endl;
+        return kOk;
+    }
+    err << outcome.message << Qt::endl;
+    return kFailed;
+}
+
+int levelshot(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder)
+{
+    QString map;
+    QString target;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"--help"_s || a == u"-h"_s) {
+            out << kLevelshotHelp;
+            return kOk;
+        }
+        if (a == u"--out"_s) {
+            const auto value = takeValue(args, i, err);
+            if (!value)
+                return kUsage;
+            target = *value;
+        } else if (a.startsWith(u"--"_s)) {
+            return usageError(err, u"unknown option "_s + a);
+        } else if (map.isEmpty()) {
+            map = a;
+        } else {
+            return usageError(err, u"levelshot takes one MAP"_s);
+        }
+    }
+    if (map.isEmpty() || target.isEmpty())
+        return usageError(err, u"levelshot needs a MAP and --out FILE.png"_s);
+    QStringList files = QDir(QDir(programFolder).filePath(MapsTexts::kLevelshotsFolder))
+                            .entryList(QDir::Files, QDir::Name);
+    std::sort(files.begin(), files.end());
+    const QString file = MapCatalogue::levelshotFor(map.toLower(), files);
+    const QImage image = MapCatalogue::readLevelshot(programFolder, file);
+    if (image.isNull()) {
+        err << "fragkit-cli: " << map << " has no levelshot that can be read; scan for maps first" << Qt::endl;
+        return kFailed;
+    }
+    QSaveFile png(target);
+    if (!png.open(QIODevice::WriteOnly) || !image.save(&png, "PNG") || !commitComplete(png)) {
+        png.cancelWriting();
+        err << ErrorInfo::fromFailedWrite(png, QDir::toNativeSeparators(target)).generalErrorText() << Qt::endl;
+        return kFailed;
+    }
     return kOk;
 }
 
@@ -233,5 +368,10 @@ int runFragkitCli(const QStringList &arguments, QTextStream &out, QTextStream &e
     }
     if (command == u"import"_s)
         return import(args, out, err);
+    if (command == u"scan"_s || command == u"levelshot"_s) {
+        const QString folder =
+            ProgramFolder::resolve(arguments, context.environment, context.executableFolder);
+        return command == u"scan"_s ? scan(args, out, err, folder) : levelshot(args, out, err, folder);
+    }
     return usageError(err, u"unknown command "_s + command);
 }

@@ -1,5 +1,6 @@
 #include "maps/MapCatalogue.h"
 
+#include "maps/LoadTGA.h"
 #include "maps/MapsTexts.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"
@@ -334,6 +335,20 @@ Choices readChoices(const QString &workingFolder)
             return a.map_name.compare(b.map_name, Qt::CaseInsensitive) < 0;
         });
     return result;
+}
+
+QImage readLevelshot(const QString &workingFolder, const QString &file)
+{
+    if (file.isEmpty())
+        return {};
+    const QString path = QDir(workingFolder).filePath(MapsTexts::kLevelshotsFolder + u'/' + file);
+    if (file.endsWith(QLatin1StringView("jpg"))) {
+        QImage image;
+        image.load(path, "JPG");
+        return image;
+    }
+    LoadTGA tga;
+    return tga.load(path) ? tga.image() : QImage();
 }
 
 } // namespace MapCatalogue

@@ -2,6 +2,7 @@
 
 #include "platform/ErrorInfo.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,5 +68,10 @@ Choices readChoices(const QString &workingFolder);
 // The levelshot of a map among a folder's file names (name order): the first
 // whose name is the map name followed by "."; kept only when it ends ".jpg" or ".tga".
 QString levelshotFor(const QString &mapName, const QStringList &sortedFiles);
+
+// The picture of a levelshot file of the levelshots folder, as the preview
+// decodes it: a name ending "jpg" through the JPEG reader, any other through
+// LoadTGA. A null image when it cannot be read.
+QImage readLevelshot(const QString &workingFolder, const QString &file);
 
 } // namespace MapCatalogue

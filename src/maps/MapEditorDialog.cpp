@@ -255,35 +255,32 @@ void MapEditorDialog::showDefaultPicture()
 
 void MapEditorDialog::showPreview(const QString &levelshot)
 {
+    m_ui->Pic_TGA->clear();
     if (levelshot.isEmpty()) {
         showDefaultPicture();
         return;
     }
-    const QString path = QDir(m_window.context().programFolder)
-                             .filePath(kLevelshotsFolder + u'/' + levelshot);
-    m_ui->Pic_TGA->clear();
     if (levelshot.endsWith(u"jpg"_s)) {
-        QImage image;
-        if (image.load(path, "JPG"))
-            m_ui->Pic_JPG->setPixmap(QPixmap::fromImage(image));
-        else
-            m_ui->Pic_JPG->setPixmap(defaultPicture(m_ui->Pic_JPG->width()));
+        const QImage image = MapCatalogue::readLevelshot(m_window.context().programFolder, levelshot);
+        m_ui->Pic_JPG->setPixmap(image.isNull() ? defaultPicture(m_ui->Pic_JPG->width()) : QPixmap::fromImage(image));
         m_ui->Pic_JPG->setVisible(true);
         return;
     }
+    // A TGA picture is drawn into the box itself, stretched to fill it.
     LoadTGA tga;
     QPixmap drawn(m_ui->Pic_TGA->size());
     drawn.fill(Qt::black);
     QPainter painter(&drawn);
-    if (tga.load(path) && tga.DrawTGA(painter, drawn.rect())) {
-        painter.end();
-        m_ui->Pic_JPG->setVisible(false);
-        m_ui->Pic_TGA->setPixmap(drawn);
+    const QString path =
+        QDir(m_window.context().programFolder).filePath(kLevelshotsFolder + u'/' + levelshot);
+    const bool drawnOk = tga.load(path) && tga.DrawTGA(painter, drawn.rect());
+    painter.end();
+    if (!drawnOk) {
+        showDefaultPicture();
         return;
     }
-    painter.end();
-    m_ui->Pic_JPG->setPixmap(defaultPicture(m_ui->Pic_JPG->width()));
-    m_ui->Pic_JPG->setVisible(true);
+    m_ui->Pic_JPG->setVisible(false);
+    m_ui->Pic_TGA->setPixmap(drawn);
 }
 
 void MapEditorDialog::accept()

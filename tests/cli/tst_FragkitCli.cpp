@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -133,6 +134,46 @@ private Q_SLOTS:
             QStringLiteral("Configfile Error: ") + path("missing/Fragkit.cfg") + QStringLiteral(": ");
         QVERIFY2(r.err.startsWith(expected), qPrintable(r.err));
         QVERIFY2(r.err.size() > expected.size() + 2, qPrintable(r.err)); // the reason follows
+    }
+
+    void scanAndLevelshot()
+    {
+        Run r = run({"scan", "maps", "--game", fixture("maps/game")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("Search compleet\n"));
+        FRAGKIT_COMPARE_BYTES(readBytes(path("home/Maplist.dat")), readBytes(fixture("maps/Maplist.dat")));
+        r = run({"scan", "bots", "--game", fixture("maps/game")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(readBytes(path("home/BotList.dat")), QByteArray("grunt.bot\r\nvisor.bot\r\n"));
+        // A levelshot the scan extracted, written as PNG; its own bytes are no picture here.
+        QFile::copy(fixture("maps/levelshot24.tga"), path("home/levelshots/q3dm17.tga"));
+        r = run({"levelshot", "Q3DM17", "--out", path("out/q3dm17.png")});
+        QCOMPARE(r.code, 0);
+        QImage png(path("out/q3dm17.png"));
+        QCOMPARE(png.size(), QSize(8, 8));
+        r = run({"levelshot", "q3dm1", "--out", path("out/q3dm1.png")});
+        QCOMPARE(r.code, 1); // the scanned q3dm1.jpg holds no picture
+        QVERIFY(r.err.contains("q3dm1 has no levelshot"));
+        QVERIFY(!QFile::exists(path("out/q3dm1.png")));
+    }
+
+    void scanFailures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::newRow("no kind") << QStringList{"scan"} << 2;
+        QTest::newRow("other kind") << QStringList{"scan", "skins"} << 2;
+        QTest::newRow("no game folder set") << QStringList{"scan", "maps"} << 1;
+        QTest::newRow("a game folder that is not there") << QStringList{"scan", "maps", "--game", "/no/such/game"} << 1;
+        QTest::newRow("levelshot without --out") << QStringList{"levelshot", "q3dm1"} << 2;
+    }
+    void scanFailures()
+    {
+        QFETCH(QStringList, args);
+        const Run r = run(args);
+        QTEST(r.code, "code");
+        QVERIFY(!r.err.isEmpty());
+        QVERIFY(!QFile::exists(path("home/Maplist.dat")));
     }
 
     void missingDocumentTouchesNothing()
