@@ -38,7 +38,8 @@ QRgb pixelOf(const uchar *p, int depth, const std::array<QRgb, kMaxColours> &map
 double twipsPerPixel(bool horizontal)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? (horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY()) : 96.0;
+    const double dpi =
+        screen ? (horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY()) : 96.0;
     return 1440.0 / dpi;
 }
 
@@ -54,8 +55,8 @@ bool LoadTGA::load(const QString &path)
 
 bool LoadTGA::IsTGA() const
 {
-    const bool type = m_type == 1 || m_type == 2 || m_type == 3 || m_type == 9 || m_type == 10 || m_type == 11 ||
-                      m_type == 32 || m_type == 33;
+    const bool type = m_type == 1 || m_type == 2 || m_type == 3 || m_type == 9 || m_type == 10 ||
+                      m_type == 11 || m_type == 32 || m_type == 33;
     return type && (m_depth == 8 || m_depth == 16 || m_depth == 24 || m_depth == 32);
 }
 
@@ -120,37 +121,67 @@ bool LoadTGA::decode(const QByteArray &bytes)
         return false;
     image.fill(qRgb(0, 0, 0));
 
-    auto put = [&](qsizetype index, QRgb colour) {
-        const int row = int(index / m_width);
-        const int column = int(index % m_width);
-        const int y = topFirst ? row : m_height - 1 - row;
-        reinterpret_cast<QRgb *>(image.scanLine(y))[column] = colour;
+    // Rows are filled in file order; the descriptor decides where each goes.
+    int row = 0;
+    int column = 0;
+    auto lineOf = [&](int r) {
+        return reinterpret_cast<QRgb *>(image.scanLine(topFirst ? r : m_height - 1 - r));
+    };
+    QRgb *line = lineOf(0);
+    auto put = [&](QRgb colour) {
+        line[column] = colour;
+        if (++column == m_width) {
+            column = 0;
+            if (++row < m_height)
+                line = lineOf(row);
+        }
     };
     const uchar *p = data + pos;
     const uchar *end = data + size;
     if (!rle) {
-        for (qsizetype i = 0; i < pixels; ++i, p += bytesPerPixel)
-            put(i, pixelOf(p, m_depth, colours));
+        for (int r = 0; r < m_height; ++r) {
+            QRgb *out = lineOf(r);
+            switch (m_depth) {
+            case 8:
+                for (int x = 0; x < m_width; ++x)
+                    out[x] = colours[p[x]];
+                break;
+            case 16:
+                for (int x = 0; x < m_width; ++x)
+                    out[x] = pixelOf(p + 2 * x, 16, colours);
+                break;
+            default:
+                for (int x = 0; x < m_width; ++x) {
+                    const uchar *q = p + x * bytesPerPixel;
+                    out[x] = qRgb(q[2], q[1], q[0]);
+                }
+            }
+            p += qsizetype(m_width) * bytesPerPixel;
+        }
     } else {
         // Packets may cross rows; decoding stops when the picture is full or the data ends.
         qsizetype done = 0;
         while (done < pixels && p < end) {
             const int header = *p++;
-            const int count = (header & 0x7F) + 1;
+            const int count = int(qMin<qsizetype>((header & 0x7F) + 1, pixels - done));
             if (header & 0x80) {
                 if (end - p < bytesPerPixel)
                     break;
                 const QRgb colour = pixelOf(p, m_depth, colours);
                 p += bytesPerPixel;
-                for (int i = 0; i < count && done < pixels; ++i)
-                    put(done++, colour);
+                for (int i = 0; i < count; ++i)
+                    put(colour);
+                done += count;
             } else {
-                for (int i = 0; i < count && done < pixels; ++i) {
+                for (int i = 0; i < count; ++i) {
                     if (end - p < bytesPerPixel)
                         break;
-                    put(done++, pixelOf(p, m_depth, colours));
+                    put(pixelOf(p, m_depth, colours));
                     p += bytesPerPixel;
+                    ++done;
                 }
+                if (end - p < bytesPerPixel && done < pixels)
+                    break;
             }
         }
     }

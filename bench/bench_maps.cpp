@@ -1,0 +1,263 @@
+// The pak scanner, the map editor's lists and the TGA decoder, each against a
+// baseline doing the bare minimum of the same work in the same run:
+// - a maps scan of 300 archives against unzip alone making the same calls;
+// - reading a catalogue of 20,000 maps into the editor's lists against reading
+//   the same file into one plain list;
+// - LoadTGA against stb_image on the same pictures.
+#include "maps/LoadTGA.h"
+#include "maps/MapCatalogue.h"
+#include "maps/MapChoiceModel.h"
+#include "maps/MapScanner.h"
+#include "platform/TextFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <stb_image.h>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double best(int repeats, const std::function<void()> &work)
+{
+    double result = 1e99;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        result = std::min(result, t.nsecsElapsed() / 1e6);
+    }
+    return result;
+}
+
+void report(const char *what, double time, double baseline)
+{
+    std::printf("%-48s %9.2f ms  baseline %9.2f ms  ratio %.2f\n", what, time, baseline, time / baseline);
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (char b : data)
+        c = table[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void put16(QByteArray &out, quint16 v)
+{
+    out.append(char(v & 0xFF)).append(char(v >> 8));
+}
+void put32(QByteArray &out, quint32 v)
+{
+    put16(out, quint16(v & 0xFFFF));
+    put16(out, quint16(v >> 16));
+}
+
+// A stored (uncompressed) zip archive.
+QByteArray zipOf(const QList<std::pair<QByteArray, QByteArray>> &members)
+{
+    QByteArray out;
+    QByteArray central;
+    for (const auto &[name, data] : members) {
+        const quint32 offset = quint32(out.size());
+        const quint32 crc = crc32(data);
+        put32(out, 0x04034b50);
+        put16(out, 10);
+        put16(out, 0);
+        put16(out, 0);
+        put32(out, 0x50210000);
+        put32(out, crc);
+        put32(out, quint32(data.size()));
+        put32(out, quint32(data.size()));
+        put16(out, quint16(name.size()));
+        put16(out, 0);
+        out.append(name).append(data);
+        put32(central, 0x02014b50);
+        put16(central, 20);
+        put16(central, 10);
+        put16(central, 0);
+        put16(central, 0);
+        put32(central, 0x50210000);
+        put32(central, crc);
+        put32(central, quint32(data.size()));
+        put32(central, quint32(data.size()));
+        put16(central, quint16(name.size()));
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put32(central, 0);
+        put32(central, offset);
+        central.append(name);
+    }
+    const quint32 start = quint32(out.size());
+    out.append(central);
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, quint16(members.size()));
+    put16(out, quint16(members.size()));
+    put32(out, quint32(central.size()));
+    put32(out, start);
+    put16(out, 0);
+    return out;
+}
+
+void benchScan()
+{
+    QTemporaryDir tmp;
+    const QString game = tmp.filePath("game/");
+    for (const char *folder : {"baseq3", "mod1", "mod2"}) {
+        QDir().mkpath(game + QString::fromLatin1(folder));
+        for (int i = 0; i < 100; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            QList<std::pair<QByteArray, QByteArray>> members = {
+                {"maps/m" + n + ".bsp", QByteArray(20000, 'b')},
+                {"textures/t" + n + ".jpg", QByteArray(30000, 't')},
+                {"levelshots/" + QByteArray(folder) + "_m" + n + ".jpg", QByteArray(8000, 'l')},
+                {"scripts/" + QByteArray(folder) + "_m" + n + ".arena",
+                 "{\r\nmap \"m" + n + "\"\r\nlongname \"Map " + n + "\"\r\ntype \"ffa team\"\r\n}\r\n"},
+            };
+            QFile f(game + QString::fromLatin1(folder) +
+                    QStringLiteral("/pak%1.pk3").arg(i, 3, 10, QChar(u'0')));
+            f.open(QIODevice::WriteOnly);
+            f.write(zipOf(members));
+        }
+    }
+    const QString work = tmp.filePath("work");
+    QDir().mkpath(work);
+    MapScanner scanner(game, work);
+    const auto calls = scanner.calls(MapScanner::Kind::Maps, tmp.filePath("plain"));
+    const double baseline = best(3, [&] {
+        QDir(tmp.filePath("plain")).removeRecursively();
+        for (const auto &call : calls)
+            QProcess::execute(QStringLiteral("unzip"), call.arguments);
+    });
+    const double time = best(3, [&] { scanner.run(MapScanner::Kind::Maps); });
+    report("maps scan, 300 archives, against unzip alone", time, baseline);
+}
+
+void benchEditorLists()
+{
+    QTemporaryDir tmp;
+    QDir().mkpath(tmp.filePath("levelshots"));
+    QFile catalogue(tmp.filePath("Maplist.dat"));
+    catalogue.open(QIODevice::WriteOnly);
+    {
+        LineWriter w(&catalogue);
+        const char *types[] = {"\"ffa tourney\"", "\"ctf\"", "\"team\"", "\"oneflag overload\"",
+                               "\"harvester\""};
+        for (int i = 0; i < 20000; ++i) {
+            const QString n = QString::number(i);
+            w.writeLine(u"{");
+            w.writeLine(QStringLiteral("map                    \"map") + n + u'"');
+            w.writeLine(QStringLiteral("longname               \"The long name of map ") + n + u'"');
+            w.writeLine(QStringLiteral("type                   ") + QString::fromLatin1(types[i % 5]));
+            w.writeLine(u"}");
+            w.writeLine(u"");
+            QFile(tmp.filePath(QStringLiteral("levelshots/map") + n +
+                               QString::fromLatin1(i % 2 ? ".jpg" : ".tga")))
+                .open(QIODevice::WriteOnly);
+        }
+    }
+    catalogue.close();
+    const double baseline = best(5, [&] {
+        QFile f(tmp.filePath("Maplist.dat"));
+        f.open(QIODevice::ReadOnly);
+        LineReader r(&f);
+        QStringList list;
+        QString line;
+        while (r.readLine(line))
+            list.append(line);
+    });
+    std::array<MapChoiceModel, MapCatalogue::kChoiceLists> models;
+    const double time = best(5, [&] {
+        MapCatalogue::Choices c = MapCatalogue::readChoices(tmp.path());
+        for (int i = 0; i < MapCatalogue::kChoiceLists; ++i)
+            models[std::size_t(i)].setChoices(std::move(c.lists[std::size_t(i)]));
+    });
+    report("map editor lists, 20,000 maps and levelshots", time, baseline);
+}
+
+QByteArray tgaBytes(int size, bool rle)
+{
+    QByteArray f(18, '\0');
+    f[2] = char(rle ? 10 : 2);
+    f[12] = char(size & 0xFF);
+    f[13] = char(size >> 8);
+    f[14] = char(size & 0xFF);
+    f[15] = char(size >> 8);
+    f[16] = char(24);
+    QRandomGenerator random(5);
+    const int pixels = size * size;
+    if (!rle) {
+        for (int i = 0; i < pixels * 3; ++i)
+            f.append(char(random.bounded(256)));
+        return f;
+    }
+    for (int done = 0; done < pixels;) {
+        const int count = std::min(1 + int(random.bounded(16)), pixels - done);
+        if (random.bounded(2)) {
+            f.append(char(0x80 | (count - 1)));
+            for (int b = 0; b < 3; ++b)
+                f.append(char(random.bounded(256)));
+        } else {
+            f.append(char(count - 1));
+            for (int b = 0; b < 3 * count; ++b)
+                f.append(char(random.bounded(256)));
+        }
+        done += count;
+    }
+    return f;
+}
+
+void benchTga()
+{
+    for (int size : {256, 1024}) {
+        for (bool rle : {false, true}) {
+            const QByteArray bytes = tgaBytes(size, rle);
+            const double baseline = best(9, [&] {
+                int w, h, c;
+                stbi_uc *p = stbi_load_from_memory(reinterpret_cast<const stbi_uc *>(bytes.constData()),
+                                                   int(bytes.size()), &w, &h, &c, 4);
+                stbi_image_free(p);
+            });
+            const double time = best(9, [&] {
+                LoadTGA tga;
+                tga.decode(bytes);
+            });
+            const QByteArray what = "LoadTGA " + QByteArray::number(size) + "x" + QByteArray::number(size) +
+                                    (rle ? " RLE" : " raw") + " against stb_image";
+            report(what.constData(), time, baseline);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    benchTga();
+    benchEditorLists();
+    benchScan();
+    return 0;
+}
