@@ -71,8 +71,14 @@ QPixmap defaultPicture(int size)
 
 const QStringList &MapEditorDialog::gametypes()
 {
-    static const QStringList list = {u"Don't use in map rotation"_s, u"Tournament"_s, u"FFA"_s, u"Team"_s,
-                                     u"CTF"_s, u"One Flag CTF"_s, u"Overload"_s, u"Harvester"_s};
+    static const QStringList list = {u"Don't use in map rotation"_s,
+                                     u"Tournament"_s,
+                                     u"FFA"_s,
+                                     u"Team"_s,
+                                     u"CTF"_s,
+                                     u"One Flag CTF"_s,
+                                     u"Overload"_s,
+                                     u"Harvester"_s};
     return list;
 }
 
@@ -94,6 +100,7 @@ MapEditorDialog::MapEditorDialog(WindowSeam &window, QWidget *parent)
         m_models[std::size_t(i)] = new MapChoiceModel(view);
         view->setModel(m_models[std::size_t(i)]);
         view->header()->setStretchLastSection(true);
+        view->setColumnWidth(0, twips(this, 2400));
         m_ui->SSTab1->addTab(view, QString::fromLatin1(kTabs[i].caption));
         m_lists[std::size_t(i)] = view;
         // A click or a key in a list shows the entry it leaves current.
@@ -102,6 +109,9 @@ MapEditorDialog::MapEditorDialog(WindowSeam &window, QWidget *parent)
         connect(view, &QTreeView::clicked, this, [this, i] { listClicked(i); });
     }
     connect(m_ui->SSTab1->tabBar(), &QTabBar::tabBarClicked, this, &MapEditorDialog::tabOpened);
+    // All nine tabs show at once.
+    m_ui->SSTab1->tabBar()->setUsesScrollButtons(false);
+    m_ui->SSTab1->setMinimumWidth(m_ui->SSTab1->tabBar()->sizeHint().width() + 8);
 
     const int box = twips(this, 1980);
     m_ui->Pic_TGA->setFixedSize(box, box);
@@ -165,8 +175,8 @@ void MapEditorDialog::openEdit(int position)
     m_ui->Cmb_Capturelimit->setEditText(row.capturelimit());
     const int gametype = int(gametypes().indexOf(row.gametype()));
     m_ui->CmbGameType->setCurrentIndex(gametype);
-    static const QStringList tabOrder = {u"FFA"_s, u"Tournament"_s, u"Team"_s, u"CTF"_s,
-                                         u"One Flag CTF"_s, u"Overload"_s, u"Harvester"_s};
+    static const QStringList tabOrder = {u"FFA"_s,          u"Tournament"_s, u"Team"_s,     u"CTF"_s,
+                                         u"One Flag CTF"_s, u"Overload"_s,   u"Harvester"_s};
     const int tab = int(tabOrder.indexOf(row.gametype()));
     if (tab >= 0)
         m_ui->SSTab1->setCurrentIndex(tab);
@@ -205,8 +215,8 @@ bool MapEditorDialog::activate()
     if (add) {
         m_ui->SSTab1->setCurrentIndex(0);
     } else if (tab < kGametypeTabs) {
-        const QString name = std::get<MapRow>(m_window.document().section(SectionId::Maps)->rowAt(m_editPosition))
-                                 .map_name();
+        const QString name =
+            std::get<MapRow>(m_window.document().section(SectionId::Maps)->rowAt(m_editPosition)).map_name();
         const int match = m_models[std::size_t(tab)]->find(name);
         if (match >= 0) {
             list(tab)->setCurrentIndex(m_models[std::size_t(tab)]->index(match, 0));
@@ -262,7 +272,8 @@ void MapEditorDialog::showPreview(const QString &levelshot)
     }
     if (levelshot.endsWith(u"jpg"_s)) {
         const QImage image = MapCatalogue::readLevelshot(m_window.context().programFolder, levelshot);
-        m_ui->Pic_JPG->setPixmap(image.isNull() ? defaultPicture(m_ui->Pic_JPG->width()) : QPixmap::fromImage(image));
+        m_ui->Pic_JPG->setPixmap(image.isNull() ? defaultPicture(m_ui->Pic_JPG->width())
+                                                : QPixmap::fromImage(image));
         m_ui->Pic_JPG->setVisible(true);
         return;
     }

@@ -39,27 +39,37 @@ QList<MapScanner::Call> MapScanner::calls(Kind kind, const QString &destination)
     auto call = [&](const QString &subfolder, const QString &archives, const QString &members) {
         // -LL lower-cases every extracted name, as the scanner's catalogues expect.
         return Call{subfolder.toLower(),
-                    {QStringLiteral("-o"), QStringLiteral("-C"), QStringLiteral("-LL"), QStringLiteral("-qqq"),
-                     archives, members, QStringLiteral("-d"), destination}};
+                    {QStringLiteral("-o"), QStringLiteral("-C"), QStringLiteral("-LL"),
+                     QStringLiteral("-qqq"), archives, members, QStringLiteral("-d"), destination}};
     };
     QList<Call> out;
-    const QStringList patterns = kind == Kind::Maps
-                                     ? QStringList{QStringLiteral("levelshots/*.*"), QStringLiteral("scripts/*.arena")}
-                                     : QStringList{QStringLiteral("scripts/*.bot")};
+    const QStringList patterns =
+        kind == Kind::Maps ? QStringList{QStringLiteral("levelshots/*.*"), QStringLiteral("scripts/*.arena")}
+                           : QStringList{QStringLiteral("scripts/*.bot")};
     for (const QString &members : patterns) {
         for (const QString &sub : subfolders)
             out.append(call(sub, m_gameFolder + sub + QStringLiteral("/*.pk3"), members));
     }
-    if (kind == Kind::Maps)
-        out.append(call(QStringLiteral("baseq3"), m_gameFolder + QStringLiteral("baseq3/pak0.pk3"),
-                        QStringLiteral("scripts/arenas.txt")));
+    if (kind != Kind::Maps)
+        return out;
+    const QString arenas = QStringLiteral("scripts/arenas.txt");
+    const QDir openArena(m_gameFolder + QStringLiteral("baseoa"));
+    if (QFileInfo::exists(m_gameFolder + QStringLiteral("baseq3/pak0.pk3")) || !openArena.exists()) {
+        out.append(call(QStringLiteral("baseq3"), m_gameFolder + QStringLiteral("baseq3/pak0.pk3"), arenas));
+        return out;
+    }
+    // OpenArena keeps its arena list in baseoa, and its patches replace it: each
+    // archive in name order, as the game loads them, so the last one wins.
+    for (const QString &pak : openArena.entryList({QStringLiteral("*.pk3")}, QDir::Files, QDir::Name))
+        out.append(call(QStringLiteral("baseoa"), openArena.filePath(pak), arenas));
     return out;
 }
 
 void MapScanner::start(Kind kind)
 {
     m_kind = kind;
-    m_staging = std::make_unique<QTemporaryDir>(QDir(m_workingFolder).filePath(QStringLiteral(".scan-XXXXXX")));
+    m_staging =
+        std::make_unique<QTemporaryDir>(QDir(m_workingFolder).filePath(QStringLiteral(".scan-XXXXXX")));
     if (!m_staging->isValid()) {
         Outcome outcome;
         outcome.status = Outcome::Status::NotStarted;
@@ -141,7 +151,8 @@ bool MapScanner::replaceFolder(const QString &name, Outcome &outcome)
         }
     }
     const QDir staged(QDir(m_staging->path()).filePath(name));
-    for (const QFileInfo &info : staged.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name)) {
+    for (const QFileInfo &info :
+         staged.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name)) {
         if (!info.isFile() || info.isSymLink())
             continue;
         QFile::rename(info.filePath(), target.filePath(info.fileName()));

@@ -52,7 +52,9 @@ public:
     void setProgram(const QString &program) { m_program = program; }
 
     // The unzip arguments of one scan, in the order they run, with the subfolder
-    // each reads. The base-arenas call of a maps scan reads "baseq3".
+    // each reads. The base-arenas call of a maps scan reads "baseq3/pak0.pk3";
+    // in an OpenArena folder (no such archive, but a "baseoa") every archive of
+    // "baseoa", one call each in name order.
     struct Call
     {
         QString subfolder;

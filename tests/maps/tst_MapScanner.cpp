@@ -64,11 +64,10 @@ private Q_SLOTS:
         for (const auto &c : calls)
             subfolders.append(c.subfolder);
         QCOMPARE(subfolders, (QStringList{"baseq3", "osp", "baseq3", "osp", "baseq3"}));
-        QCOMPARE(calls.first().arguments,
-                 (QStringList{"-o", "-C", "-LL", "-qqq", m_game + "baseq3/*.pk3", "levelshots/*.*", "-d", "/dest"}));
-        QCOMPARE(calls.last().arguments,
-                 (QStringList{"-o", "-C", "-LL", "-qqq", m_game + "baseq3/pak0.pk3", "scripts/arenas.txt", "-d",
-                              "/dest"}));
+        QCOMPARE(calls.first().arguments, (QStringList{"-o", "-C", "-LL", "-qqq", m_game + "baseq3/*.pk3",
+                                                       "levelshots/*.*", "-d", "/dest"}));
+        QCOMPARE(calls.last().arguments, (QStringList{"-o", "-C", "-LL", "-qqq", m_game + "baseq3/pak0.pk3",
+                                                      "scripts/arenas.txt", "-d", "/dest"}));
         QCOMPARE(scanner.calls(MapScanner::Kind::Bots, "/dest").size(), 2);
     }
 
@@ -88,10 +87,28 @@ private Q_SLOTS:
         // Names in lower case, links and names outside the folder left behind, extras never read.
         QCOMPARE(filesIn(work("levelshots")),
                  (QStringList{"oa_dm7.jpg", "oa_dm7.png", "ospdm1.jpg", "q3ctf1.tga", "q3dm1.jpg"}));
-        QCOMPARE(filesIn(work("scripts")), (QStringList{"arenas.arena", "escape.arena", "oneline.arena", "osp.arena"}));
+        QCOMPARE(filesIn(work("scripts")),
+                 (QStringList{"arenas.arena", "escape.arena", "oneline.arena", "osp.arena"}));
         QVERIFY(!QFileInfo::exists("/tmp/fragkit-scan-escape.arena"));
         QCOMPARE(QDir(m_work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
                  (QStringList{"Maplist.dat", "levelshots", "scripts"}));
+    }
+
+    void openArenaKeepsItsArenaListInBaseoa()
+    {
+        const QString game = m_tmp.filePath("openarena") + u'/';
+        copyFolder(fixture("maps/openarena"), game);
+        MapScanner scanner(game, m_work);
+        const auto calls = scanner.calls(MapScanner::Kind::Maps, "/dest");
+        QCOMPARE(calls.size(), 6); // two folders twice, then the two archives of baseoa in name order
+        QCOMPARE(calls[4].arguments[4], game + "baseoa/pak0.pk3");
+        QCOMPARE(calls[5].arguments[4], game + "baseoa/pak6-patch088.pk3");
+        QCOMPARE(int(scanner.run(MapScanner::Kind::Maps).status), int(Status::Complete));
+        QCOMPARE(readBytes(work("Maplist.dat")),
+                 crlf({"{", "map                    \"oa_dm1\"", "type                   \"ffa\"", "}", "",
+                       "{", "map                    \"oa_ctf2\"", "type                   \"ctf\"", "}", "",
+                       "{", "map                    \"mpoa_ctf1\"", "type                   \"ctf oneflag\"",
+                       "}", ""}));
     }
 
     void botsScanListsTheBotScripts()
@@ -115,10 +132,12 @@ private Q_SLOTS:
         scanner.setProgram(m_tmp.filePath("no-such-unzip"));
         const MapScanner::Outcome outcome = scanner.run(MapScanner::Kind::Maps);
         QCOMPARE(int(outcome.status), int(Status::NotStarted));
-        QVERIFY2(outcome.message.startsWith("The unzip program could not be started: "), qPrintable(outcome.message));
+        QVERIFY2(outcome.message.startsWith("The unzip program could not be started: "),
+                 qPrintable(outcome.message));
         QCOMPARE(readBytes(work("Maplist.dat")), QByteArray("old catalogue\r\n"));
         QCOMPARE(filesIn(work("levelshots")), QStringList{"old.jpg"});
-        QCOMPARE(QDir(m_work).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"levelshots"});
+        QCOMPARE(QDir(m_work).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"levelshots"});
     }
 
     void cancelPutsNothingInPlace()
