@@ -46,9 +46,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("trimmed");
         QTest::addColumn<QString>("stripped");
-        QTest::newRow("mixed ends") << " \t a\tb \t " << "a\tb" << "ab";
-        QTest::newRow("tabs only") << "\t\t" << "" << "";
-        QTest::newRow("inner blanks stay") << "a  b" << "a  b" << "a  b";
+        QTest::newRow("mixed ends") << " \t a\tb \t "
+                                    << "a\tb"
+                                    << "ab";
+        QTest::newRow("tabs only") << "\t\t"
+                                   << ""
+                                   << "";
+        QTest::newRow("inner blanks stay") << "a  b"
+                                           << "a  b"
+                                           << "a  b";
     }
     void blanksAndTabs()
     {
@@ -67,8 +73,8 @@ private Q_SLOTS:
         QTest::newRow("one-line arena")
             << "{ map \"dm7x\" longname \"Temple Run\" type \"ffa tourney\" }"
             << QStringList{"{", "map \"dm7x\"", "longname \"temple run\"", "type \"ffa tourney\"", "}"};
-        QTest::newRow("braces inside quotes are text") << "longname \"a {b} c\""
-                                                       << QStringList{"longname \"a {b} c\""};
+        QTest::newRow("braces inside quotes are text")
+            << "longname \"a {b} c\"" << QStringList{"longname \"a {b} c\""};
         QTest::newRow("unterminated quote") << "{ map \"open" << QStringList{"{", "map \"open"};
         QTest::newRow("a key without value") << "{ map }" << QStringList{"{", "map", "}"};
         QTest::newRow("no brace: the line rule") << "map q3dm1 type ffa" << QStringList{"map q3dm1 type ffa"};
@@ -87,9 +93,11 @@ private Q_SLOTS:
         QTest::newRow("close") << "}" << QStringList{"}", ""};
         QTest::newRow("map") << "map \"q3dm1\"" << QStringList{key("map", "\"q3dm1\"")};
         QTest::newRow("prefix test") << "mapper 7" << QStringList{key("map", "per 7")};
-        QTest::newRow("tabs removed") << "type\t\t\"ffa\ttourney\"" << QStringList{key("type", "\"ffatourney\"")};
+        QTest::newRow("tabs removed")
+            << "type\t\t\"ffa\ttourney\"" << QStringList{key("type", "\"ffatourney\"")};
         QTest::newRow("every key") << "capturelimit 8" << QStringList{key("capturelimit", "8")};
-        QTest::newRow("cut at 255") << "longname " + QString(300, u'x') << QStringList{key("longname", QString(255, u'x'))};
+        QTest::newRow("cut at 255") << "longname " + QString(300, u'x')
+                                    << QStringList{key("longname", QString(255, u'x'))};
         QTest::newRow("other keys") << "special \"training\"" << QStringList{};
         QTest::newRow("empty") << "" << QStringList{};
     }
@@ -101,15 +109,29 @@ private Q_SLOTS:
 
     void oneLineAndMultiLineArenasGiveTheSameBlock()
     {
-        writeBytes(path("scripts/a.arena"), "{\r\nmap \"dm7x\"\r\nlongname \"Temple Run\"\r\ntype \"ffa tourney\"\r\n}\r\n");
+        writeBytes(path("scripts/a.arena"),
+                   "{\r\nmap \"dm7x\"\r\nlongname \"Temple Run\"\r\ntype \"ffa tourney\"\r\n}\r\n");
         QVERIFY(BuildMapCatalogue(m_tmp.path()));
         const QByteArray multi = readBytes(path("Maplist.dat"));
         QFile::remove(path("scripts/a.arena"));
-        writeBytes(path("scripts/b.arena"), "{ map \"dm7x\" longname \"Temple Run\" type \"ffa tourney\" }\n");
+        writeBytes(path("scripts/b.arena"),
+                   "{ map \"dm7x\" longname \"Temple Run\" type \"ffa tourney\" }\n");
         QVERIFY(BuildMapCatalogue(m_tmp.path()));
         QCOMPARE(readBytes(path("Maplist.dat")), multi);
         QVERIFY(multi.startsWith("{\r\nmap                    \"dm7x\"\r\n"));
         QVERIFY(!QFile::exists(path("Maplist.tmp")));
+    }
+
+    void badScriptsLoseNothingElse()
+    {
+        QByteArray bad =
+            "{ map \"open\n}}}{{\n" + QByteArray(1 << 20, 'x') + "\n\x00\x01\xff\xa4 type \"ffa\r\n";
+        writeBytes(path("scripts/a.arena"), bad);
+        writeBytes(path("scripts/b.arena"), "{\r\nmap \"q3dm1\"\r\n}\r\n");
+        QVERIFY(BuildMapCatalogue(m_tmp.path()));
+        const QByteArray catalogue = readBytes(path("Maplist.dat"));
+        QVERIFY(catalogue.endsWith("{\r\nmap                    \"q3dm1\"\r\n}\r\n\r\n"));
+        QVERIFY(catalogue.size() < 2000);
     }
 
     void noArenaGivesAnEmptyCatalogue()
@@ -131,11 +153,31 @@ private Q_SLOTS:
 
     void choicesByGametype()
     {
-        writeBytes(path("Maplist.dat"),
-                   crlf({"{", key("map", "\"q3dm1\""), key("longname", "\"arena gate\""), key("type", "\"ffa tourney\""),
-                         "}", "", "{", key("map", "\"b_team\""), key("type", "\"teamplay\""), "}", "", "{",
-                         key("map", "unquoted"), "}", "", "{", key("longname", "\"no map line\""), key("type", "\"ffa\""),
-                         "}", "", "{", key("map", "\"a_ffa\""), key("type", "\"ffa\""), "}", ""}));
+        writeBytes(path("Maplist.dat"), crlf({"{",
+                                              key("map", "\"q3dm1\""),
+                                              key("longname", "\"arena gate\""),
+                                              key("type", "\"ffa tourney\""),
+                                              "}",
+                                              "",
+                                              "{",
+                                              key("map", "\"b_team\""),
+                                              key("type", "\"teamplay\""),
+                                              "}",
+                                              "",
+                                              "{",
+                                              key("map", "unquoted"),
+                                              "}",
+                                              "",
+                                              "{",
+                                              key("longname", "\"no map line\""),
+                                              key("type", "\"ffa\""),
+                                              "}",
+                                              "",
+                                              "{",
+                                              key("map", "\"a_ffa\""),
+                                              key("type", "\"ffa\""),
+                                              "}",
+                                              ""}));
         for (const char *file : {"q3dm1.png", "q3dm1.jpg", "b_team.tga", "a_ffa.JPG", "nodot"})
             writeBytes(path(QStringLiteral("levelshots/") + file), "x");
         const Choices c = readChoices(m_tmp.path());
@@ -143,7 +185,8 @@ private Q_SLOTS:
         QCOMPARE(names(c.lists[FFA_Maps]), (QStringList{"a_ffa", "q3dm1"}));
         QCOMPARE(names(c.lists[TOUR_Maps]), QStringList{"q3dm1"});
         QCOMPARE(names(c.lists[TEAM_Maps]), QStringList{"b_team"}); // "team" inside a longer word counts
-        QCOMPARE(names(c.lists[NotDetect_Maps]), QStringList{"unquoted"}); // no quotes: the value as it stands
+        QCOMPARE(names(c.lists[NotDetect_Maps]),
+                 QStringList{"unquoted"}); // no quotes: the value as it stands
         QCOMPARE(names(c.lists[CTF_Maps]), QStringList{});
         QCOMPARE(names(c.lists[ALL_Maps]), (QStringList{"a_ffa", "b_team", "q3dm1", "q3dm1"}));
         QCOMPARE(c.lists[ALL_Maps][0].long_name, QStringLiteral("Quake III Arena Map"));

@@ -11,11 +11,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -223,6 +225,31 @@ private Q_SLOTS:
         prompter().expect(Kind::Information, MapsTexts::kNoMapsFound);
         trigger("MnuMaps_AddMap");
         QCOMPARE(maps().count(), 0);
+    }
+
+    void cancellingAScanChangesNothing()
+    {
+        // An unzip that takes its time, found first on the program search path.
+        QTemporaryDir bin;
+        writeBytes(bin.filePath("unzip"), "#!/bin/sh\nsleep 10\n");
+        QFile(bin.filePath("unzip")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+        writeBytes(m_fx->path("Maplist.dat"), "old catalogue\r\n");
+        QString label;
+        whenModalNamed("Frm_ScanProgress", [&](QWidget *progress) {
+            QTRY_VERIFY(!progress->findChild<QLabel *>()->text().isEmpty());
+            label = progress->findChild<QLabel *>()->text();
+            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+        QElapsedTimer timer;
+        timer.start();
+        trigger("MnuOption_Scanformaps");
+        qputenv("PATH", path);
+        QVERIFY(timer.elapsed() < 8000);
+        QVERIFY2(label.startsWith("Reading the archives of "), qPrintable(label));
+        QCOMPARE(readBytes(m_fx->path("Maplist.dat")), QByteArray("old catalogue\r\n"));
+        QVERIFY(!QFileInfo::exists(m_fx->path("levelshots")));
     }
 
     void scanForMapsFromTheMenu()
