@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -103,42 +105,67 @@ int usageError(QTextStream &err, const QString &text)
     return kUsage;
 }
 
-int generate(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder)
+// The words of one command: at most one operand, options with a value (each may
+// be given more than once) and plain flags.
+struct CommandLine
 {
-    QString documentPath;
-    QString mod = u"baseq3"_s;
-    std::optional<QString> letter;
-    QStringList execFiles;
-    bool withCommandLine = false;
-    QString outFolder = u"."_s;
+    QString operand;
+    QMap<QString, QStringList> values;
+    QSet<QString> flags;
+
+    bool has(const QString &option) const { return values.contains(option); }
+    QString value(const QString &option, const QString &fallback = {}) const
+    {
+        return values.contains(option) ? values.value(option).constLast() : fallback;
+    }
+};
+
+// Reads a command's words. Prints the help for --help and returns 0; says what
+// is wrong and returns 2 for a mistake; nothing when the command is to run.
+std::optional<int> readCommandLine(const QStringList &args, const QStringList &valueOptions,
+                                   const QStringList &flagOptions, const QString &help,
+                                   const QString &oneOperand, QTextStream &out, QTextStream &err,
+                                   CommandLine &line)
+{
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == u"--help"_s || a == u"-h"_s) {
-            out << kGenerateHelp;
+            out << help;
             return kOk;
         }
-        if (a == u"--mod"_s || a == u"--letter"_s || a == u"--exec"_s || a == u"--out"_s) {
+        if (valueOptions.contains(a)) {
             const auto value = takeValue(args, i, err);
             if (!value)
                 return kUsage;
-            if (a == u"--mod"_s)
-                mod = *value;
-            else if (a == u"--letter"_s)
-                letter = *value;
-            else if (a == u"--exec"_s)
-                execFiles.append(*value);
-            else
-                outFolder = *value;
-        } else if (a == u"--with-command-line"_s) {
-            withCommandLine = true;
+            line.values[a].append(*value);
+        } else if (flagOptions.contains(a)) {
+            line.flags.insert(a);
         } else if (a.startsWith(u"--"_s)) {
             return usageError(err, u"unknown option "_s + a);
-        } else if (documentPath.isEmpty()) {
-            documentPath = a;
+        } else if (line.operand.isEmpty()) {
+            line.operand = a;
         } else {
-            return usageError(err, u"only one document can be generated at a time"_s);
+            return usageError(err, oneOperand);
         }
     }
+    return std::nullopt;
+}
+
+int generate(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder)
+{
+    CommandLine line;
+    if (const auto done = readCommandLine(args, {u"--mod"_s, u"--letter"_s, u"--exec"_s, u"--out"_s},
+                                          {u"--with-command-line"_s}, kGenerateHelp,
+                                          u"only one document can be generated at a time"_s, out, err, line))
+        return *done;
+    const QString documentPath = line.operand;
+    const QString mod = line.value(u"--mod"_s, u"baseq3"_s);
+    std::optional<QString> letter;
+    if (line.has(u"--letter"_s))
+        letter = line.value(u"--letter"_s);
+    const QStringList execFiles = line.values.value(u"--exec"_s);
+    const bool withCommandLine = line.flags.contains(u"--with-command-line"_s);
+    const QString outFolder = line.value(u"--out"_s, u"."_s);
     if (documentPath.isEmpty())
         return usageError(err, u"generate needs a DOCUMENT"_s);
     if (letter && letter->size() > 1)
@@ -176,27 +203,12 @@ int generate(const QStringList &args, QTextStream &out, QTextStream &err, const 
 
 int scan(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder)
 {
-    QString kind;
-    QString game;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == u"--help"_s || a == u"-h"_s) {
-            out << kScanHelp;
-            return kOk;
-        }
-        if (a == u"--game"_s) {
-            const auto value = takeValue(args, i, err);
-            if (!value)
-                return kUsage;
-            game = *value;
-        } else if (a.startsWith(u"--"_s)) {
-            return usageError(err, u"unknown option "_s + a);
-        } else if (kind.isEmpty()) {
-            kind = a;
-        } else {
-            return usageError(err, u"scan takes one of maps or bots"_s);
-        }
-    }
+    CommandLine line;
+    if (const auto done = readCommandLine(args, {u"--game"_s}, {}, kScanHelp,
+                                          u"scan takes one of maps or bots"_s, out, err, line))
+        return *done;
+    const QString kind = line.operand;
+    QString game = line.value(u"--game"_s);
     if (kind != u"maps"_s && kind != u"bots"_s)
         return usageError(err, u"scan needs maps or bots"_s);
     if (game.isEmpty()) {
@@ -204,7 +216,8 @@ int scan(const QStringList &args, QTextStream &out, QTextStream &err, const QStr
         game = store.read(SettingsStore::kMainSection, u"Quake3Path"_s, QString(), 100);
     }
     if (game.isEmpty() || !QFileInfo(game).isDir()) {
-        err << "fragkit-cli: no game folder: give --game DIR, or set Quake3Path in the program folder" << Qt::endl;
+        err << "fragkit-cli: no game folder: give --game DIR, or set Quake3Path in the program folder"
+            << Qt::endl;
         return kFailed;
     }
     if (!game.endsWith(u'/'))
@@ -239,42 +252,29 @@ int scan(const QStringList &args, QTextStream &out, QTextStream &err, const QStr
 
 int levelshot(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder)
 {
-    QString map;
-    QString target;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == u"--help"_s || a == u"-h"_s) {
-            out << kLevelshotHelp;
-            return kOk;
-        }
-        if (a == u"--out"_s) {
-            const auto value = takeValue(args, i, err);
-            if (!value)
-                return kUsage;
-            target = *value;
-        } else if (a.startsWith(u"--"_s)) {
-            return usageError(err, u"unknown option "_s + a);
-        } else if (map.isEmpty()) {
-            map = a;
-        } else {
-            return usageError(err, u"levelshot takes one MAP"_s);
-        }
-    }
+    CommandLine line;
+    if (const auto done = readCommandLine(args, {u"--out"_s}, {}, kLevelshotHelp,
+                                          u"levelshot takes one MAP"_s, out, err, line))
+        return *done;
+    const QString map = line.operand;
+    const QString target = line.value(u"--out"_s);
     if (map.isEmpty() || target.isEmpty())
         return usageError(err, u"levelshot needs a MAP and --out FILE.png"_s);
-    QStringList files = QDir(QDir(programFolder).filePath(MapsTexts::kLevelshotsFolder))
-                            .entryList(QDir::Files, QDir::Name);
+    QStringList files =
+        QDir(QDir(programFolder).filePath(MapsTexts::kLevelshotsFolder)).entryList(QDir::Files, QDir::Name);
     std::sort(files.begin(), files.end());
     const QString file = MapCatalogue::levelshotFor(map.toLower(), files);
     const QImage image = MapCatalogue::readLevelshot(programFolder, file);
     if (image.isNull()) {
-        err << "fragkit-cli: " << map << " has no levelshot that can be read; scan for maps first" << Qt::endl;
+        err << "fragkit-cli: " << map << " has no levelshot that can be read; scan for maps first"
+            << Qt::endl;
         return kFailed;
     }
     QSaveFile png(target);
     if (!png.open(QIODevice::WriteOnly) || !image.save(&png, "PNG") || !commitComplete(png)) {
         png.cancelWriting();
-        err << ErrorInfo::fromFailedWrite(png, QDir::toNativeSeparators(target)).generalErrorText() << Qt::endl;
+        err << ErrorInfo::fromFailedWrite(png, QDir::toNativeSeparators(target)).generalErrorText()
+            << Qt::endl;
         return kFailed;
     }
     return kOk;
@@ -282,27 +282,12 @@ int levelshot(const QStringList &args, QTextStream &out, QTextStream &err, const
 
 int import(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QString source;
-    QString target;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == u"--help"_s || a == u"-h"_s) {
-            out << kImportHelp;
-            return kOk;
-        }
-        if (a == u"--out"_s) {
-            const auto value = takeValue(args, i, err);
-            if (!value)
-                return kUsage;
-            target = *value;
-        } else if (a.startsWith(u"--"_s)) {
-            return usageError(err, u"unknown option "_s + a);
-        } else if (source.isEmpty()) {
-            source = a;
-        } else {
-            return usageError(err, u"only one file can be imported at a time"_s);
-        }
-    }
+    CommandLine line;
+    if (const auto done = readCommandLine(args, {u"--out"_s}, {}, kImportHelp,
+                                          u"only one file can be imported at a time"_s, out, err, line))
+        return *done;
+    const QString source = line.operand;
+    const QString target = line.value(u"--out"_s);
     if (source.isEmpty() || target.isEmpty())
         return usageError(err, u"import needs a FILE and --out FILE"_s);
 

@@ -1,3 +1,4 @@
+#include "maps/CatalogueLine.h"
 #include "maps/MapCatalogue.h"
 #include "support/TestSupport.h"
 
@@ -9,12 +10,6 @@ using namespace TestSupport;
 using namespace MapCatalogue;
 
 namespace {
-
-QString key(const char *name, const QString &value)
-{
-    const QString k = QString::fromLatin1(name);
-    return k + QString(23 - k.size(), u' ') + value;
-}
 
 QStringList names(const QList<MapChoice> &list)
 {
@@ -91,13 +86,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("open") << "{ whatever" << QStringList{"{"};
         QTest::newRow("close") << "}" << QStringList{"}", ""};
-        QTest::newRow("map") << "map \"q3dm1\"" << QStringList{key("map", "\"q3dm1\"")};
-        QTest::newRow("prefix test") << "mapper 7" << QStringList{key("map", "per 7")};
+        QTest::newRow("map") << "map \"q3dm1\"" << QStringList{catalogueLine("map", "\"q3dm1\"")};
+        QTest::newRow("prefix test") << "mapper 7" << QStringList{catalogueLine("map", "per 7")};
         QTest::newRow("tabs removed")
-            << "type\t\t\"ffa\ttourney\"" << QStringList{key("type", "\"ffatourney\"")};
-        QTest::newRow("every key") << "capturelimit 8" << QStringList{key("capturelimit", "8")};
+            << "type\t\t\"ffa\ttourney\"" << QStringList{catalogueLine("type", "\"ffatourney\"")};
+        QTest::newRow("every key") << "capturelimit 8" << QStringList{catalogueLine("capturelimit", "8")};
         QTest::newRow("cut at 255") << "longname " + QString(300, u'x')
-                                    << QStringList{key("longname", QString(255, u'x'))};
+                                    << QStringList{catalogueLine("longname", QString(255, u'x'))};
         QTest::newRow("other keys") << "special \"training\"" << QStringList{};
         QTest::newRow("empty") << "" << QStringList{};
     }
@@ -154,28 +149,28 @@ private Q_SLOTS:
     void choicesByGametype()
     {
         writeBytes(path("Maplist.dat"), crlf({"{",
-                                              key("map", "\"q3dm1\""),
-                                              key("longname", "\"arena gate\""),
-                                              key("type", "\"ffa tourney\""),
+                                              catalogueLine("map", "\"q3dm1\""),
+                                              catalogueLine("longname", "\"arena gate\""),
+                                              catalogueLine("type", "\"ffa tourney\""),
                                               "}",
                                               "",
                                               "{",
-                                              key("map", "\"b_team\""),
-                                              key("type", "\"teamplay\""),
+                                              catalogueLine("map", "\"b_team\""),
+                                              catalogueLine("type", "\"teamplay\""),
                                               "}",
                                               "",
                                               "{",
-                                              key("map", "unquoted"),
+                                              catalogueLine("map", "unquoted"),
                                               "}",
                                               "",
                                               "{",
-                                              key("longname", "\"no map line\""),
-                                              key("type", "\"ffa\""),
+                                              catalogueLine("longname", "\"no map line\""),
+                                              catalogueLine("type", "\"ffa\""),
                                               "}",
                                               "",
                                               "{",
-                                              key("map", "\"a_ffa\""),
-                                              key("type", "\"ffa\""),
+                                              catalogueLine("map", "\"a_ffa\""),
+                                              catalogueLine("type", "\"ffa\""),
                                               "}",
                                               ""}));
         for (const char *file : {"q3dm1.png", "q3dm1.jpg", "b_team.tga", "a_ffa.JPG", "nodot"})

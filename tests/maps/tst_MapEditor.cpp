@@ -1,5 +1,6 @@
 #include "document/ConfigDocument.h"
 #include "document/DocumentTexts.h"
+#include "maps/CatalogueLine.h"
 #include "maps/MapScanner.h"
 #include "maps/MapsTexts.h"
 #include "maps/TgaWriter.h"
@@ -25,12 +26,6 @@ using namespace TestSupport;
 using Kind = ScriptedPrompter::Kind;
 
 namespace {
-
-QString key(const char *name, const QString &value)
-{
-    const QString k = QString::fromLatin1(name);
-    return k + QString(23 - k.size(), u' ') + value;
-}
 
 QStringList mapNames(QTreeView *list)
 {
@@ -59,23 +54,23 @@ class TstMapEditor : public QObject
     void writeCatalogue()
     {
         writeBytes(m_fx->path("Maplist.dat"), crlf({"{",
-                                                    key("map", "\"q3dm1\""),
-                                                    key("longname", "\"arena gate\""),
-                                                    key("type", "\"ffa tourney\""),
+                                                    catalogueLine("map", "\"q3dm1\""),
+                                                    catalogueLine("longname", "\"arena gate\""),
+                                                    catalogueLine("type", "\"ffa tourney\""),
                                                     "}",
                                                     "",
                                                     "{",
-                                                    key("map", "\"q3ctf1\""),
-                                                    key("type", "\"ctf\""),
+                                                    catalogueLine("map", "\"q3ctf1\""),
+                                                    catalogueLine("type", "\"ctf\""),
                                                     "}",
                                                     "",
                                                     "{",
-                                                    key("map", "\"q3dm17\""),
-                                                    key("type", "\"ffa\""),
+                                                    catalogueLine("map", "\"q3dm17\""),
+                                                    catalogueLine("type", "\"ffa\""),
                                                     "}",
                                                     "",
                                                     "{",
-                                                    key("map", "\"odd\""),
+                                                    catalogueLine("map", "\"odd\""),
                                                     "}",
                                                     ""}));
         QDir().mkpath(m_fx->path("levelshots"));
