@@ -18,13 +18,22 @@ enum class CommandState : unsigned
 // name in the menus, and by its key on the toolbar.
 struct Command
 {
+    static constexpr unsigned kAlways = 15;
+
+    Command(QString name, QString text, std::function<void()> run, unsigned states = kAlways, QString key = {})
+        : objectName(std::move(name))
+        , caption(std::move(text))
+        , handler(std::move(run))
+        , enabledIn(states)
+        , toolbarKey(std::move(key))
+    {
+    }
+
     QString objectName;
     QString caption;
     std::function<void()> handler;
     unsigned enabledIn = kAlways; // CommandState bits
     QString toolbarKey;           // empty when it has no toolbar button
-
-    static constexpr unsigned kAlways = 15;
 };
 
 constexpr unsigned operator|(CommandState a, CommandState b)
