@@ -174,7 +174,13 @@ void MapScanner::complete()
         const bool built = MapCatalogue::BuildMapCatalogue(m_workingFolder, &error);
         outcome.status = built ? Outcome::Status::Complete : Outcome::Status::Damaged;
     } else {
-        const bool visited = replaceFolder(kScriptsFolder, outcome);
+        // A failure other than a missing file is the bots scan's general error.
+        Outcome folder;
+        const bool visited = replaceFolder(kScriptsFolder, folder);
+        if (!visited)
+            outcome.systemError =
+                ErrorInfo{QDir::toNativeSeparators(QDir(m_workingFolder).filePath(kScriptsFolder)),
+                          folder.notices.value(0), 0};
         if (!WriteBotModelList(m_workingFolder, &error))
             outcome.systemError = error;
         outcome.status = visited ? Outcome::Status::Complete : Outcome::Status::Damaged;

@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "bots/ColorName.h"
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
 #include "document/Icons.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
@@ -177,10 +179,6 @@ void MainWindow::buildLists()
             m_colorName = new QLabel(pages[s.tabIndex]);
             m_colorName->setObjectName(u"ColorName"_s);
             m_colorName->setFixedHeight(twips(this, 375));
-            m_colorName->setAutoFillBackground(true);
-            QPalette pal = m_colorName->palette();
-            pal.setColor(QPalette::Window, Qt::black);
-            m_colorName->setPalette(pal);
             pages[s.tabIndex]->layout()->addWidget(m_colorName);
         }
         static_cast<QVBoxLayout *>(pages[s.tabIndex]->layout())->addWidget(list, 1);
@@ -368,9 +366,26 @@ void MainWindow::popupFileMenu()
     m_menus.action(u"MnuFile_Exit"_s)->setVisible(true);
 }
 
+void MainWindow::showColorName(const QString &name)
+{
+    QPixmap picture(m_colorName->size());
+    QPainter painter(&picture);
+    ColorName::DrawColorName(painter, picture.rect(), palette().color(QPalette::Window), name);
+    painter.end();
+    m_colorName->setPixmap(picture);
+}
+
 void MainWindow::onListClicked(QTreeView *list)
 {
     const auto id = sectionForListName(list->objectName());
+    if (id == SectionId::Manual_Bots) {
+        // The selected bot's name in its colours; nothing with no bot selected.
+        const QModelIndex current = list->currentIndex();
+        showColorName(current.isValid()
+                          ? std::get<BotRow>(m_document.section(*id)->rowAt(current.row() + 1)).name()
+                          : QString());
+        return;
+    }
     if (!id || sectionInfo(*id).kind != RowKind::Cvar)
         return;
     const QModelIndex current = list->currentIndex();
@@ -607,6 +622,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     }
     for (const SectionInfo &s : allSections()) {
         QTreeView *list = m_lists[std::size_t(s.id)];
+        if (watched == list && type == QEvent::KeyRelease && s.id == SectionId::Manual_Bots)
+            onListClicked(list);
         if (watched == list && type == QEvent::FocusIn) {
             if (s.id == SectionId::Manual_Bots)
                 m_botsListFocused = true;

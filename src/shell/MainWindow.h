@@ -100,6 +100,8 @@ private:
     void modCheck(const ModTreeNode &mod);
     void popupFileMenu();
     void onListClicked(QTreeView *list);
+    // Draws a bot's name in its colours into the Bots tab's name box.
+    void showColorName(const QString &name);
     void columnResized(SectionId id, int column, int pixels);
 
     AppContext &m_context;

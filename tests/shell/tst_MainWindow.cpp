@@ -590,6 +590,26 @@ private Q_SLOTS:
         QCOMPARE(help->toPlainText(), QString());
     }
 
+    void aBotsNameIsShownInItsColours()
+    {
+        newDocument();
+        SectionModel *bots = main().document().section(SectionId::Manual_Bots);
+        bots->clear();
+        bots->insertAt(1, BotRow{"^1Killer", "Sarge", "Hardcore", "red", "20"});
+        main().document().setDocumentChanged(false);
+        main().findChild<QTabWidget *>("TabMain")->setCurrentIndex(5);
+        auto *list = main().findChild<QTreeView *>("Manual_Bots");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(bots->index(0, 1)).center());
+        auto *box = main().findChild<QLabel *>("ColorName");
+        QTRY_VERIFY(!box->pixmap().isNull());
+        const QImage drawn = box->pixmap().toImage();
+        bool red = false;
+        for (int x = 0; x < drawn.width() && !red; ++x)
+            for (int y = 0; y < drawn.height() && !red; ++y)
+                red = drawn.pixelColor(x, y) == QColor(255, 0, 0);
+        QVERIFY(red);
+    }
+
     void rightClickOnANodePopsUpTheFileMenu()
     {
         auto *tree = main().findChild<QTreeView *>(QStringLiteral("fs_game"));
