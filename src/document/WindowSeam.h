@@ -42,6 +42,8 @@ public:
     virtual void forgetCurrentRow(SectionId id) = 0;
     virtual void clearHelpAndTooltip(SectionId id) = 0;
     virtual bool bots_list_focused() const = 0;
+    // Empties the Bots tab's box with the selected bot's coloured name.
+    virtual void clearColorName() = 0;
 
     // Runs another Part's command by its menu entry; false when that command is not there.
     virtual bool handOver(const QString &objectName) = 0;

@@ -1,5 +1,8 @@
 #include "shell/FragkitWindows.h"
 
+#include "bots/BotCommands.h"
+#include "bots/LocalBotDatabase.h"
+#include "bots/LocalBotDatabaseDialog.h"
 #include "document/AddModDialog.h"
 #include "document/TreeCommands.h"
 #include "editing/CvarEditorDialog.h"
@@ -14,6 +17,7 @@
 #include "shell/SettingsDialog.h"
 
 FragkitWindows::FragkitWindows(AppContext &context)
+    : m_context(context)
 {
     // The settings come first: the other windows read them.
     m_settings = std::make_unique<SettingsDialog>(context);
@@ -40,6 +44,17 @@ FragkitWindows::FragkitWindows(AppContext &context)
     m_mapEditor = std::make_unique<MapEditorDialog>(*m_main, m_main.get());
     m_mapCommands = std::make_unique<MapCommands>(*m_main, *m_mapEditor);
     m_mapCommands->registerCommands(commands);
+    m_localBots = std::make_unique<LocalBotDatabase>();
+    m_localBotsWindow = std::make_unique<LocalBotDatabaseDialog>(*m_main, *m_localBots, m_main.get());
+    m_botCommands = std::make_unique<BotCommands>(*m_main, *m_localBots, *m_localBotsWindow);
+    m_botCommands->registerCommands(commands);
+    m_botBase = context.path(LocalBotDatabase::kFileName);
+    // The collection is written once, when the window closes normally.
+    QObject::connect(m_main.get(), &MainWindow::shutdownWrites, m_main.get(), [this] {
+        ErrorInfo error;
+        if (!m_localBots->save(m_botBase, &error))
+            m_context.services.prompter->critical(m_main.get(), error.generalErrorText());
+    });
     m_main->placeCommands();
     m_catalogue = context.path(QStringLiteral("Cvars.dat"));
 }
@@ -53,6 +68,7 @@ FragkitWindows::~FragkitWindows()
     m_addCfg->setParent(nullptr);
     m_runFile->setParent(nullptr);
     m_mapEditor->setParent(nullptr);
+    m_localBotsWindow->setParent(nullptr);
 }
 
 bool FragkitWindows::load()
@@ -61,6 +77,8 @@ bool FragkitWindows::load()
     if (!m_main->load())
         return false;
     m_cvarEditor->loadCatalogue(m_catalogue);
+    if (const auto report = m_localBots->load(m_botBase))
+        m_context.services.prompter->critical(m_main.get(), report->generalErrorText());
     return true;
 }
 

@@ -5,6 +5,9 @@
 #include <memory>
 
 class AddCfgFileDialog;
+class BotCommands;
+class LocalBotDatabase;
+class LocalBotDatabaseDialog;
 class AddModDialog;
 class CvarEditorDialog;
 class GameLauncher;
@@ -36,6 +39,8 @@ public:
     AddCfgFileDialog &addCfg() { return *m_addCfg; }
     RunFileDialog &runFile() { return *m_runFile; }
     MapEditorDialog &mapEditor() { return *m_mapEditor; }
+    LocalBotDatabase &localBots() { return *m_localBots; }
+    LocalBotDatabaseDialog &localBotsWindow() { return *m_localBotsWindow; }
 
 private:
     std::unique_ptr<SettingsDialog> m_settings;
@@ -45,9 +50,14 @@ private:
     std::unique_ptr<AddCfgFileDialog> m_addCfg;
     std::unique_ptr<RunFileDialog> m_runFile;
     std::unique_ptr<MapEditorDialog> m_mapEditor;
+    std::unique_ptr<LocalBotDatabase> m_localBots;
+    std::unique_ptr<LocalBotDatabaseDialog> m_localBotsWindow;
     std::unique_ptr<TreeCommands> m_treeCommands;
     std::unique_ptr<ListCommands> m_listCommands;
     std::unique_ptr<GameLauncher> m_launcher;
     std::unique_ptr<MapCommands> m_mapCommands;
+    std::unique_ptr<BotCommands> m_botCommands;
     QString m_catalogue;
+    QString m_botBase;
+    AppContext &m_context;
 };

@@ -366,6 +366,11 @@ void MainWindow::popupFileMenu()
     m_menus.action(u"MnuFile_Exit"_s)->setVisible(true);
 }
 
+void MainWindow::clearColorName()
+{
+    m_colorName->clear();
+}
+
 void MainWindow::showColorName(const QString &name)
 {
     QPixmap picture(m_colorName->size());
@@ -562,6 +567,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         expanded.append(QString::number(number));
     if (!m_context.store.write(SettingsStore::kMainSection, kExpandedKey, expanded.join(u','), &error))
         m_context.services.prompter->critical(this, error.generalErrorText());
+    Q_EMIT shutdownWrites();
     m_endingNow = true;
     Q_EMIT endRequested();
 }

@@ -67,6 +67,7 @@ public:
     void forgetCurrentRow(SectionId id) override;
     void clearHelpAndTooltip(SectionId id) override;
     bool bots_list_focused() const override { return m_botsListFocused; }
+    void clearColorName() override;
     bool handOver(const QString &objectName) override;
     void expandNode(int number) override;
     void editNodeText(int number) override;
@@ -84,6 +85,8 @@ public:
 Q_SIGNALS:
     // The program is to end: after the shutdown's writes, or at once.
     void endRequested();
+    // The window closed normally: the other windows write what they keep.
+    void shutdownWrites();
 
 protected:
     bool event(QEvent *event) override;

@@ -1,0 +1,31 @@
+#pragma once
+
+class CommandTable;
+class LocalBotDatabase;
+class LocalBotDatabaseDialog;
+class WindowSeam;
+
+// The Bots tab's pop-up menu and the Database menu's local bot database.
+class BotCommands
+{
+public:
+    BotCommands(WindowSeam &window, LocalBotDatabase &database, LocalBotDatabaseDialog &databaseWindow);
+
+    void registerCommands(CommandTable &table);
+
+    void RemoveBot();
+    void RemoveAllBot();
+    void AddBotToLocalDatabase();
+    void AddBotFromLocalDatabase();
+    // Database, Local Bot Database: adding to the document only with a document chosen.
+    void LocalBotDatabaseWindow();
+
+private:
+    // The selected row of Manual_Bots, from 1; 0 with "Select a bot first" when the list is empty,
+    // and 0 without a message when it has rows but none is selected.
+    int selectedBot();
+
+    WindowSeam &m_window;
+    LocalBotDatabase &m_database;
+    LocalBotDatabaseDialog &m_databaseWindow;
+};
