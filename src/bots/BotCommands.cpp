@@ -1,5 +1,6 @@
 #include "bots/BotCommands.h"
 
+#include "bots/BotEditorDialog.h"
 #include "bots/BotsTexts.h"
 #include "bots/LocalBotDatabase.h"
 #include "bots/LocalBotDatabaseDialog.h"
@@ -12,9 +13,10 @@
 using namespace BotsTexts;
 using namespace Qt::StringLiterals;
 
-BotCommands::BotCommands(WindowSeam &window, LocalBotDatabase &database,
+BotCommands::BotCommands(WindowSeam &window, BotEditorDialog &editor, LocalBotDatabase &database,
                          LocalBotDatabaseDialog &databaseWindow)
     : m_window(window)
+    , m_editor(editor)
     , m_database(database)
     , m_databaseWindow(databaseWindow)
 {
@@ -22,6 +24,8 @@ BotCommands::BotCommands(WindowSeam &window, LocalBotDatabase &database,
 
 void BotCommands::registerCommands(CommandTable &table)
 {
+    table.add({u"MnuBots_AddBot"_s, u"Add Bot"_s, [this] { AddBot(); }});
+    table.add({u"MnuBots_EditBot"_s, u"Edit Bot"_s, [this] { EditBot(); }});
     table.add({u"MnuBots_AddBotFromLocalDatabase"_s, u"Add Bot From Local Database"_s,
                [this] { AddBotFromLocalDatabase(); }});
     table.add({u"MnuBots_AddBotToLocalDatabase"_s, u"Add Bot To Local Database"_s,
@@ -39,6 +43,17 @@ int BotCommands::selectedBot()
         return 0;
     }
     return m_window.currentRow(SectionId::Manual_Bots);
+}
+
+void BotCommands::AddBot()
+{
+    m_editor.openAdd();
+}
+
+void BotCommands::EditBot()
+{
+    if (const int row = selectedBot())
+        m_editor.openEdit(row);
 }
 
 void BotCommands::RemoveBot()

@@ -1,5 +1,6 @@
 #pragma once
 
+class BotEditorDialog;
 class CommandTable;
 class LocalBotDatabase;
 class LocalBotDatabaseDialog;
@@ -9,10 +10,13 @@ class WindowSeam;
 class BotCommands
 {
 public:
-    BotCommands(WindowSeam &window, LocalBotDatabase &database, LocalBotDatabaseDialog &databaseWindow);
+    BotCommands(WindowSeam &window, BotEditorDialog &editor, LocalBotDatabase &database,
+                LocalBotDatabaseDialog &databaseWindow);
 
     void registerCommands(CommandTable &table);
 
+    void AddBot();
+    void EditBot();
     void RemoveBot();
     void RemoveAllBot();
     void AddBotToLocalDatabase();
@@ -26,6 +30,7 @@ private:
     int selectedBot();
 
     WindowSeam &m_window;
+    BotEditorDialog &m_editor;
     LocalBotDatabase &m_database;
     LocalBotDatabaseDialog &m_databaseWindow;
 };

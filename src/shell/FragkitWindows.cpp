@@ -1,6 +1,7 @@
 #include "shell/FragkitWindows.h"
 
 #include "bots/BotCommands.h"
+#include "bots/BotEditorDialog.h"
 #include "bots/LocalBotDatabase.h"
 #include "bots/LocalBotDatabaseDialog.h"
 #include "document/AddModDialog.h"
@@ -46,7 +47,8 @@ FragkitWindows::FragkitWindows(AppContext &context)
     m_mapCommands->registerCommands(commands);
     m_localBots = std::make_unique<LocalBotDatabase>();
     m_localBotsWindow = std::make_unique<LocalBotDatabaseDialog>(*m_main, *m_localBots, m_main.get());
-    m_botCommands = std::make_unique<BotCommands>(*m_main, *m_localBots, *m_localBotsWindow);
+    m_botEditor = std::make_unique<BotEditorDialog>(*m_main, m_main.get());
+    m_botCommands = std::make_unique<BotCommands>(*m_main, *m_botEditor, *m_localBots, *m_localBotsWindow);
     m_botCommands->registerCommands(commands);
     m_botBase = context.path(LocalBotDatabase::kFileName);
     // The collection is written once, when the window closes normally.
@@ -69,6 +71,7 @@ FragkitWindows::~FragkitWindows()
     m_runFile->setParent(nullptr);
     m_mapEditor->setParent(nullptr);
     m_localBotsWindow->setParent(nullptr);
+    m_botEditor->setParent(nullptr);
 }
 
 bool FragkitWindows::load()
@@ -91,4 +94,5 @@ void FragkitWindows::setCaptions()
     m_addCfg->setWindowTitle(QStringLiteral("Add CFG File"));
     m_runFile->setWindowTitle(QStringLiteral("Run File"));
     m_mapEditor->setWindowTitle(QStringLiteral("Add/Edit Map"));
+    m_botEditor->setWindowTitle(QStringLiteral("Add/Edit Bot"));
 }

@@ -6,6 +6,7 @@
 
 class AddCfgFileDialog;
 class BotCommands;
+class BotEditorDialog;
 class LocalBotDatabase;
 class LocalBotDatabaseDialog;
 class AddModDialog;
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<AddCfgFileDialog> m_addCfg;
     std::unique_ptr<RunFileDialog> m_runFile;
     std::unique_ptr<MapEditorDialog> m_mapEditor;
+    std::unique_ptr<BotEditorDialog> m_botEditor;
     std::unique_ptr<LocalBotDatabase> m_localBots;
     std::unique_ptr<LocalBotDatabaseDialog> m_localBotsWindow;
     std::unique_ptr<TreeCommands> m_treeCommands;

@@ -7,7 +7,9 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -20,6 +22,7 @@ using Kind = ScriptedPrompter::Kind;
 namespace {
 const QString X = QStringLiteral("\u00A4");
 }
+Q_DECLARE_METATYPE(BotRow)
 
 class TstBotsTab : public QObject
 {
@@ -49,6 +52,9 @@ private Q_SLOTS:
         start();
         m_fx->newDocument();
         main().findChild<QTabWidget *>("TabMain")->setCurrentIndex(5);
+        auto *list = main().findChild<QTreeView *>("Manual_Bots");
+        list->setFocus();
+        QTRY_VERIFY(main().bots_list_focused());
         bots().clear();
         main().document().setDocumentChanged(false);
     }
@@ -65,6 +71,77 @@ private Q_SLOTS:
             trigger(name);
         }
         QVERIFY(!main().document().document_changed());
+    }
+
+    void addStaysOpenForBotAfterBot()
+    {
+        writeBytes(m_fx->path("BotList.dat"), "sarge.bot\r\nnodot\r\n\"quoted.bot\",other.bot\r\n");
+        QStringList models;
+        QImage sarge, scanned, first;
+        whenModalNamed("Frm_EditBot", [&](QWidget *d) {
+            auto *model = d->findChild<QComboBox *>("CmbBotModel");
+            for (int i = 0; i < model->count(); ++i)
+                models.append(model->itemText(i));
+            QCOMPARE(d->findChild<QLineEdit *>("TxtNameCode")->text(), QStringLiteral("Anarki"));
+            QCOMPARE(d->findChild<QComboBox *>("CmbBotSkill")->currentText(),
+                     QStringLiteral("Hurt Me Plenty"));
+            QCOMPARE(d->findChild<QLineEdit *>("TxtDelay")->text(), QStringLiteral("20"));
+            auto *picture = d->findChild<QLabel *>("Picture1");
+            first = picture->pixmap().toImage();
+            model->setCurrentIndex(23);
+            sarge = picture->pixmap().toImage();
+            model->setCurrentIndex(33);
+            scanned = picture->pixmap().toImage();
+            model->setCurrentIndex(34);
+            QCOMPARE(picture->pixmap().toImage(), scanned); // every scanned model shares one picture
+            d->findChild<QLineEdit *>("TxtNameCode")->setText("^1Red");
+            QTest::mouseClick(d->findChild<QPushButton *>("CmdOk"), Qt::LeftButton);
+            QVERIFY(d->isVisible());
+            QTest::mouseClick(d->findChild<QPushButton *>("CmdOk"), Qt::LeftButton);
+            QTest::mouseClick(d->findChild<QPushButton *>("CmdCancel"), Qt::LeftButton);
+        });
+        trigger("MnuBots_AddBot");
+        QCOMPARE(models.size(), 35);
+        QCOMPARE(models.mid(31), (QStringList{"Xaero", "sarge", "quoted", "other"}));
+        QVERIFY(first != sarge && sarge != scanned);
+        QCOMPARE(bots().count(), 2);
+        QCOMPARE(std::get<BotRow>(bots().rowAt(1)),
+                 (BotRow{"^1Red", "other", "Hurt Me Plenty", "blue", "20"}));
+        QCOMPARE(bots().rowAt(2), bots().rowAt(1));
+        QVERIFY(main().document().document_changed());
+    }
+
+    void editingABotThatIsNotFound_data()
+    {
+        QTest::addColumn<BotRow>("row");
+        QTest::addColumn<BotRow>("stored");
+        QTest::newRow("a model of no list")
+            << BotRow{"n", "Nobody", "Hardcore", "red", "5"} << BotRow{"n", "Anarki", "Hardcore", "red", "5"};
+        QTest::newRow("a skill of no list") << BotRow{"n", "Sarge", "Godlike", "red", "5"}
+                                            << BotRow{"n", "Anarki", "Hurt Me Plenty", "red", "5"};
+        QTest::newRow("case is ignored")
+            << BotRow{"n", "sarge", "hardcore", "RED", "5"} << BotRow{"n", "Sarge", "Hardcore", "red", "5"};
+    }
+    void editingABotThatIsNotFound()
+    {
+        QFETCH(BotRow, row);
+        QFETCH(BotRow, stored);
+        bots().insertAt(1, row);
+        main().setCurrentRow(SectionId::Manual_Bots, 1);
+        if (row.model() == "Nobody" || row.skill() == "Godlike")
+            prompter().expect(Kind::Information, BotsTexts::kBotNotFound);
+        whenModalNamed("Frm_EditBot", [&](QWidget *d) {
+            QCOMPARE(d->findChild<QPushButton *>("CmdOk")->text(), QStringLiteral("Ok"));
+            QTest::mouseClick(d->findChild<QPushButton *>("CmdOk"), Qt::LeftButton);
+        });
+        trigger("MnuEdit_Edit"); // the Edit menu hands over while the bots list has the focus
+        QCOMPARE(std::get<BotRow>(bots().rowAt(1)), stored);
+    }
+
+    void editOnAnEmptyListSaysSo()
+    {
+        prompter().expect(Kind::Information, BotsTexts::kSelectBotFirst);
+        trigger("MnuBots_EditBot");
     }
 
     void removeAndRemoveAll()

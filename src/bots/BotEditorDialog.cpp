@@ -1,0 +1,196 @@
+#include "bots/BotEditorDialog.h"
+
+#include "bots/BotModels.h"
+#include "bots/BotsTexts.h"
+#include "bots/ColorName.h"
+#include "document/ConfigDocument.h"
+#include "document/DocumentTexts.h"
+#include "document/WindowSeam.h"
+#include "maps/MapsTexts.h"
+#include "platform/AppContext.h"
+#include "platform/Cp1252.h"
+#include "ui_BotEditorDialog.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPainter>
+
+using namespace BotsTexts;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int twips(const QWidget *w, int value)
+{
+    return qRound(value * w->logicalDpiX() / 1440.0);
+}
+
+} // namespace
+
+const QStringList &BotEditorDialog::skills()
+{
+    static const QStringList list = {u"I Can Win"_s, u"Bring It On"_s, u"Hurt Me Plenty"_s, u"Hardcore"_s,
+                                     u"Nightmare!"_s};
+    return list;
+}
+
+BotEditorDialog::BotEditorDialog(WindowSeam &window, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_window(window)
+    , m_ui(std::make_unique<Ui::BotEditorDialog>())
+{
+    m_ui->setupUi(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_ui->ColorName->setFixedSize(twips(this, 5355), twips(this, 375));
+    m_ui->Picture1->setFixedSize(twips(this, 1575), twips(this, 2355));
+    QPalette white = m_ui->Picture1->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_ui->Picture1->setPalette(white);
+
+    // The colour legend: a label for each code, a legend only.
+    auto *legend = new QHBoxLayout(m_ui->ColorLegend);
+    legend->setContentsMargins(0, 0, 0, 0);
+    const char *codes[] = {"^1", "^2", "^3", "^4", "^5", "^6", "^7", "^^0"};
+    for (int i = 0; i < 8; ++i) {
+        auto *label = new QLabel(QString::fromLatin1(codes[i]), m_ui->ColorLegend);
+        label->setObjectName(u"Color(%1)"_s.arg(i));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameShape(QFrame::Box);
+        label->setFixedSize(twips(this, i == 7 ? 660 : 345), twips(this, 345));
+        const QColor background =
+            i == 7 ? QColor(0, 0, 0) : ColorName::codeColour(QString::fromLatin1(codes[i]));
+        label->setStyleSheet(
+            u"background-color: %1; color: %2;"_s.arg(background.name(), i == 6 ? u"black"_s : u"white"_s));
+        legend->addWidget(label);
+    }
+    legend->addStretch();
+
+    m_ui->CmbBotSkill->addItems(skills());
+    m_ui->CmbBotTeam->addItems({u"red"_s, u"blue"_s});
+    connect(m_ui->CmbBotModel, &QComboBox::currentIndexChanged, this, &BotEditorDialog::showPortrait);
+    m_timer.setInterval(200);
+    connect(&m_timer, &QTimer::timeout, this, &BotEditorDialog::drawName);
+    connect(m_ui->CmdOk, &QPushButton::clicked, this, &BotEditorDialog::accept);
+    connect(m_ui->CmdCancel, &QPushButton::clicked, this, &BotEditorDialog::reject);
+}
+
+BotEditorDialog::~BotEditorDialog() = default;
+
+bool BotEditorDialog::isAddMode() const
+{
+    return m_ui->CmdOk->text() != u"Ok"_s;
+}
+
+void BotEditorDialog::openAdd()
+{
+    m_ui->CmdOk->setText(u"Add"_s);
+    m_position = 0;
+    activate();
+    exec();
+}
+
+void BotEditorDialog::openEdit(int position)
+{
+    const SectionModel &bots = *m_window.document().section(SectionId::Manual_Bots);
+    if (position < 1 || position > bots.count())
+        return;
+    m_ui->CmdOk->setText(u"Ok"_s);
+    m_position = position;
+    activate();
+    exec();
+}
+
+bool BotEditorDialog::choose(QComboBox *box, const QString &text)
+{
+    const int index = box->findText(text, Qt::MatchFixedString);
+    if (index < 0)
+        return false;
+    box->setCurrentIndex(index);
+    return true;
+}
+
+void BotEditorDialog::notFound()
+{
+    m_window.context().services.prompter->information(this, kBotNotFound);
+    choose(m_ui->CmbBotModel, u"Anarki"_s);
+    choose(m_ui->CmbBotSkill, u"Hurt Me Plenty"_s);
+    choose(m_ui->CmbBotTeam, u"blue"_s);
+}
+
+void BotEditorDialog::activate()
+{
+    QCoreApplication::processEvents();
+    m_timer.start();
+    m_ui->CmbBotModel->clear();
+    m_ui->CmbBotModel->addItems(BotModels::builtIn());
+    QFile list(m_window.context().path(MapsTexts::kBotModelList));
+    if (list.open(QIODevice::ReadOnly))
+        m_ui->CmbBotModel->addItems(BotModels::fromBotList(list.readAll()));
+    if (isAddMode()) {
+        m_ui->TxtNameCode->setText(u"Anarki"_s);
+        choose(m_ui->CmbBotModel, u"Anarki"_s);
+        choose(m_ui->CmbBotSkill, u"Hurt Me Plenty"_s);
+        choose(m_ui->CmbBotTeam, u"blue"_s);
+        m_ui->TxtDelay->setText(u"20"_s);
+        return;
+    }
+    // Each field that fails is passed over; the ones after it still come from the row.
+    const auto &bot =
+        std::get<BotRow>(m_window.document().section(SectionId::Manual_Bots)->rowAt(m_position));
+    m_ui->TxtNameCode->setText(bot.name());
+    if (!choose(m_ui->CmbBotModel, bot.model()))
+        notFound();
+    if (!choose(m_ui->CmbBotSkill, bot.skill()))
+        notFound();
+    if (!choose(m_ui->CmbBotTeam, bot.team()))
+        notFound();
+    m_ui->TxtDelay->setText(bot.delay());
+}
+
+void BotEditorDialog::showPortrait(int index)
+{
+    if (index < 0)
+        return;
+    const int k = index < 32 ? index + 1 : 33;
+    m_ui->Picture1->setPixmap(QPixmap::fromImage(BotModels::portrait(k, m_ui->Picture1->size())));
+}
+
+void BotEditorDialog::drawName()
+{
+    QPixmap picture(m_ui->ColorName->size());
+    QPainter painter(&picture);
+    ColorName::DrawColorName(painter, picture.rect(), palette().color(QPalette::Window),
+                             m_ui->TxtNameCode->text());
+    painter.end();
+    m_ui->ColorName->setPixmap(picture);
+}
+
+void BotEditorDialog::accept()
+{
+    // The name and the delay become fields of a document row.
+    if (!Cp1252::isStorableField(m_ui->TxtNameCode->text()) ||
+        !Cp1252::isStorableField(m_ui->TxtDelay->text())) {
+        m_window.context().services.prompter->information(this, DocumentTexts::kUnstorableText);
+        return;
+    }
+    m_timer.stop();
+    const BotRow row(m_ui->TxtNameCode->text(), m_ui->CmbBotModel->currentText(),
+                     m_ui->CmbBotSkill->currentText(), m_ui->CmbBotTeam->currentText(),
+                     m_ui->TxtDelay->text());
+    SectionModel &bots = *m_window.document().section(SectionId::Manual_Bots);
+    m_window.document().setDocumentChanged(true);
+    if (isAddMode()) {
+        bots.insertAt(bots.count() + 1, row);
+        return;
+    }
+    if (m_position >= 1 && m_position <= bots.count())
+        bots.replaceAt(m_position, row);
+    QDialog::accept();
+}
+
+void BotEditorDialog::reject()
+{
+    m_timer.stop();
+    QDialog::reject();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+
+// The bot characters the editor offers.
+namespace BotModels {
+
+// The 32 built-in model names, in the editor's order.
+const QStringList &builtIn();
+
+// The model names of "BotList.dat": of each entry the text before its first
+// "."; an entry without a "." adds nothing. Entries end at a line end or a
+// comma, and enclosing double quotes go. File order, duplicates kept.
+QStringList fromBotList(const QByteArray &bytes);
+
+// The editor's portrait k (1 to 33): one of our own pictures for each built-in
+// model, the 33rd for every scanned one. Drawn here, of the given size.
+QImage portrait(int k, const QSize &size);
+
+} // namespace BotModels
