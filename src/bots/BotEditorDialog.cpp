@@ -6,12 +6,14 @@
 #include "document/ConfigDocument.h"
 #include "document/DocumentTexts.h"
 #include "document/WindowSeam.h"
+#include "maps/LoadTGA.h"
 #include "maps/MapsTexts.h"
 #include "platform/AppContext.h"
 #include "platform/Cp1252.h"
 #include "ui_BotEditorDialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -127,6 +129,26 @@ void BotEditorDialog::activate()
     QFile list(m_window.context().path(MapsTexts::kBotModelList));
     if (list.open(QIODevice::ReadOnly))
         m_ui->CmbBotModel->addItems(BotModels::fromBotList(list.readAll()));
+    // Then the names the game's bots go by, from the scanned scripts, each once.
+    QStringList names;
+    const QDir work(m_window.context().programFolder);
+    const QDir botNames(work.filePath(MapsTexts::kBotNamesFolder));
+    const QDir scripts(work.filePath(MapsTexts::kScriptsFolder));
+    QStringList files;
+    for (const QString &f : botNames.entryList({u"*.txt"_s}, QDir::Files, QDir::Name))
+        files.append(botNames.filePath(f));
+    for (const QString &f : scripts.entryList({u"*.bot"_s}, QDir::Files, QDir::Name))
+        files.append(scripts.filePath(f));
+    for (const QString &path : files) {
+        QFile script(path);
+        if (!script.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &name : BotModels::namesInScript(script.read(1 << 20))) {
+            if (Cp1252::isStorableField(name) && !names.contains(name))
+                names.append(name);
+        }
+    }
+    m_ui->CmbBotModel->addItems(names);
     if (isAddMode()) {
         m_ui->TxtNameCode->setText(u"Anarki"_s);
         choose(m_ui->CmbBotModel, u"Anarki"_s);
@@ -152,6 +174,15 @@ void BotEditorDialog::showPortrait(int index)
 {
     if (index < 0)
         return;
+    // The game's own portrait of the model when a bots scan found one, else ours.
+    const QString model = m_ui->CmbBotModel->itemText(index).toLower();
+    LoadTGA game;
+    if (!model.contains(u'/') && !model.startsWith(u'.') &&
+        game.load(m_window.context().path(MapsTexts::kPortraitsFolder + u'/' + model + u".tga"_s))) {
+        m_ui->Picture1->setPixmap(QPixmap::fromImage(
+            game.image().scaled(m_ui->Picture1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        return;
+    }
     const int k = index < 32 ? index + 1 : 33;
     m_ui->Picture1->setPixmap(QPixmap::fromImage(BotModels::portrait(k, m_ui->Picture1->size())));
 }

@@ -14,6 +14,11 @@ const QStringList &builtIn();
 // comma, and enclosing double quotes go. File order, duplicates kept.
 QStringList fromBotList(const QByteArray &bytes);
 
+// The names a bot script defines ("scripts/bots.txt", a ".bot" file): the
+// value of each "name" key, read token by token as the game reads it (quoted
+// strings, "//" and "/* */" comments).
+QStringList namesInScript(const QByteArray &bytes);
+
 // The editor's portrait k (1 to 33): one of our own pictures for each built-in
 // model, the 33rd for every scanned one. Drawn here, of the given size.
 QImage portrait(int k, const QSize &size);

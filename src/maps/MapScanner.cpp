@@ -50,8 +50,23 @@ QList<MapScanner::Call> MapScanner::calls(Kind kind, const QString &destination)
         for (const QString &sub : subfolders)
             out.append(call(sub, m_gameFolder + sub + QStringLiteral("/*.pk3"), members));
     }
-    if (kind != Kind::Maps)
+    if (kind != Kind::Maps) {
+        // The names the game's bots go by, and the portraits of its player models,
+        // each into a folder of its own that a maps scan leaves alone.
+        for (const QString &sub : subfolders) {
+            Call names =
+                call(sub, m_gameFolder + sub + QStringLiteral("/*.pk3"), QStringLiteral("scripts/bots.txt"));
+            names.arguments.last() = destination + u'/' + kBotNamesFolder + u'/' + sub.toLower();
+            out.append(names);
+        }
+        for (const QString &sub : subfolders) {
+            Call portraits = call(sub, m_gameFolder + sub + QStringLiteral("/*.pk3"),
+                                  QStringLiteral("models/players/*/icon_default.tga"));
+            portraits.arguments.last() = destination + u'/' + kPortraitsFolder;
+            out.append(portraits);
+        }
         return out;
+    }
     const QString arenas = QStringLiteral("scripts/arenas.txt");
     const QDir openArena(m_gameFolder + QStringLiteral("baseoa"));
     if (QFileInfo::exists(m_gameFolder + QStringLiteral("baseq3/pak0.pk3")) || !openArena.exists()) {
@@ -93,6 +108,8 @@ void MapScanner::runNext()
     }
     const Call &call = m_calls[m_next];
     Q_EMIT progress(call.subfolder, m_next, int(m_calls.size()));
+    // unzip makes its destination folder, but not the folders above it.
+    QDir().mkpath(call.arguments.last());
     m_process = std::make_unique<QProcess>();
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->setStandardErrorFile(QProcess::nullDevice());
@@ -160,6 +177,45 @@ bool MapScanner::replaceFolder(const QString &name, Outcome &outcome)
     return true;
 }
 
+bool MapScanner::moveInto(const QString &name, const QList<std::pair<QString, QString>> &files,
+                          Outcome &outcome)
+{
+    QDir work(m_workingFolder);
+    if (!work.mkpath(name)) {
+        outcome.notices.append(QStringLiteral("The folder %1 cannot be created").arg(work.filePath(name)));
+        return false;
+    }
+    const QDir target(work.filePath(name));
+    for (const QString &old : target.entryList(QDir::Files | QDir::System | QDir::Hidden))
+        QFile::remove(target.filePath(old));
+    for (const auto &[from, to] : files) {
+        const QFileInfo info(from);
+        // Regular files with plain names only: nothing in an archive places a link.
+        if (info.isFile() && !info.isSymLink() && !to.contains(u'/') && !to.startsWith(u'.'))
+            QFile::rename(from, target.filePath(to));
+    }
+    return true;
+}
+
+void MapScanner::moveExtras(Outcome &outcome)
+{
+    const QDir staging(m_staging->path());
+    QList<std::pair<QString, QString>> names;
+    const QDir botNames(staging.filePath(kBotNamesFolder));
+    for (const QString &sub :
+         botNames.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
+        names.append(
+            {botNames.filePath(sub + QStringLiteral("/scripts/bots.txt")), sub + QStringLiteral(".txt")});
+    moveInto(kBotNamesFolder, names, outcome);
+    QList<std::pair<QString, QString>> portraits;
+    const QDir players(staging.filePath(kPortraitsFolder + QStringLiteral("/models/players")));
+    for (const QString &model :
+         players.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
+        portraits.append(
+            {players.filePath(model + QStringLiteral("/icon_default.tga")), model + QStringLiteral(".tga")});
+    moveInto(kPortraitsFolder, portraits, outcome);
+}
+
 void MapScanner::complete()
 {
     Outcome outcome;
@@ -183,6 +239,7 @@ void MapScanner::complete()
                           folder.notices.value(0), 0};
         if (!WriteBotModelList(m_workingFolder, &error))
             outcome.systemError = error;
+        moveExtras(outcome);
         outcome.status = visited ? Outcome::Status::Complete : Outcome::Status::Damaged;
     }
     outcome.message = outcome.status == Outcome::Status::Complete ? kSearchComplete : kDamagedPaks;

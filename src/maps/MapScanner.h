@@ -82,6 +82,10 @@ private:
     void complete();
     // Clears the working folder's folder and moves the staged regular files in.
     bool replaceFolder(const QString &name, Outcome &outcome);
+    // The same for staged files given by path, each with the name it gets.
+    bool moveInto(const QString &name, const QList<std::pair<QString, QString>> &files, Outcome &outcome);
+    // A bots scan's bot names (botnames/SUBFOLDER.txt) and portraits (portraits/MODEL.tga).
+    void moveExtras(Outcome &outcome);
 
     QString m_gameFolder;
     QString m_workingFolder;

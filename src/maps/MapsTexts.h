@@ -10,13 +10,17 @@ inline const QString kMapCatalogueTemp = QStringLiteral("Maplist.tmp");
 inline const QString kBotModelList = QStringLiteral("BotList.dat");
 inline const QString kLevelshotsFolder = QStringLiteral("levelshots");
 inline const QString kScriptsFolder = QStringLiteral("scripts");
+// A bots scan's own folders: each game folder's bots.txt, and the player models' portraits.
+inline const QString kBotNamesFolder = QStringLiteral("botnames");
+inline const QString kPortraitsFolder = QStringLiteral("portraits");
 
 inline const QString kSearchComplete = QStringLiteral("Search compleet");
 inline const QString kDamagedPaks = QStringLiteral("Some PK3 files are damaged");
 inline const QString kAskScan = QStringLiteral("There are no maps found, Would you like searce for maps ?");
 inline const QString kSelectMapFirst = QStringLiteral("Select a map first");
 inline const QString kRemoveAllMaps = QStringLiteral("Are u sure to remove all maps ?");
-inline const QString kNoMapsFound = QStringLiteral("There are no maps found, Goto [option/Scan for maps] in the menu");
+inline const QString kNoMapsFound =
+    QStringLiteral("There are no maps found, Goto [option/Scan for maps] in the menu");
 inline const QString kGametypeTooltip = QStringLiteral(
     "This g_gametype is use in the map rotation so u can change the gametype when the map change");
 inline const QString kGametypeNotInUse = QStringLiteral("g_gametype (not in use)");

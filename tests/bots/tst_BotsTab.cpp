@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,6 +110,32 @@ private Q_SLOTS:
                  (BotRow{"^1Red", "other", "Hurt Me Plenty", "blue", "20"}));
         QCOMPARE(bots().rowAt(2), bots().rowAt(1));
         QVERIFY(main().document().document_changed());
+    }
+
+    void theGamesBotNamesAndPortraits()
+    {
+        QDir().mkpath(m_fx->path("botnames"));
+        QDir().mkpath(m_fx->path("scripts"));
+        QDir().mkpath(m_fx->path("portraits"));
+        writeBytes(m_fx->path("botnames/baseoa.txt"), "{ name \"Angelyss\" } { name \"Sarge\" }");
+        writeBytes(m_fx->path("scripts/x.bot"), "{ name \"Angelyss\" } { name \"Tony\" }");
+        // A red 2 x 2 portrait of the game's for the model "Angelyss".
+        writeBytes(m_fx->path("portraits/angelyss.tga"),
+                   QByteArray("\x00\x00\x02\0\0\0\0\0\0\0\0\0\x02\0\x02\0\x18\x20", 18) +
+                       QByteArray("\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\xff", 12));
+        QStringList models;
+        QColor portrait;
+        whenModalNamed("Frm_EditBot", [&](QWidget *d) {
+            auto *model = d->findChild<QComboBox *>("CmbBotModel");
+            for (int i = 32; i < model->count(); ++i)
+                models.append(model->itemText(i));
+            model->setCurrentIndex(32);
+            portrait = d->findChild<QLabel *>("Picture1")->pixmap().toImage().pixelColor(0, 0);
+            QTest::mouseClick(d->findChild<QPushButton *>("CmdCancel"), Qt::LeftButton);
+        });
+        trigger("MnuBots_AddBot");
+        QCOMPARE(models, (QStringList{"Angelyss", "Sarge", "Tony"}));
+        QCOMPARE(portrait, QColor(255, 0, 0));
     }
 
     void editingABotThatIsNotFound_data()

@@ -68,7 +68,11 @@ private Q_SLOTS:
                                                        "levelshots/*.*", "-d", "/dest"}));
         QCOMPARE(calls.last().arguments, (QStringList{"-o", "-C", "-LL", "-qqq", m_game + "baseq3/pak0.pk3",
                                                       "scripts/arenas.txt", "-d", "/dest"}));
-        QCOMPARE(scanner.calls(MapScanner::Kind::Bots, "/dest").size(), 2);
+        const auto bots = scanner.calls(MapScanner::Kind::Bots, "/dest");
+        QCOMPARE(bots.size(), 6);
+        QCOMPARE(bots[2].arguments.mid(5), (QStringList{"scripts/bots.txt", "-d", "/dest/botnames/baseq3"}));
+        QCOMPARE(bots[4].arguments.mid(5),
+                 (QStringList{"models/players/*/icon_default.tga", "-d", "/dest/portraits"}));
     }
 
     void mapsScanBuildsTheCatalogue()
@@ -117,6 +121,13 @@ private Q_SLOTS:
         const MapScanner::Outcome outcome = scanner.run(MapScanner::Kind::Bots);
         QCOMPARE(int(outcome.status), int(Status::Complete));
         QCOMPARE(readBytes(work("BotList.dat")), QByteArray("grunt.bot\r\nvisor.bot\r\n"));
+        // Each folder's bots.txt and the models' portraits go into folders of their own.
+        QCOMPARE(filesIn(work("botnames")), QStringList{"osp.txt"});
+        QVERIFY(readBytes(work("botnames/osp.txt")).contains("name\t\"Sarge\""));
+        QCOMPARE(filesIn(work("portraits")), QStringList{"visor.tga"});
+        // A maps scan leaves them alone.
+        QCOMPARE(int(scanner.run(MapScanner::Kind::Maps).status), int(Status::Complete));
+        QCOMPARE(filesIn(work("portraits")), QStringList{"visor.tga"});
         // Without any .bot file the list is empty, and the scan is still complete.
         QDir(m_game + "osp").removeRecursively();
         QCOMPARE(int(scanner.run(MapScanner::Kind::Bots).status), int(Status::Complete));
