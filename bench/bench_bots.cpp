@@ -1,0 +1,91 @@
+// The local bot database of 30,000 bots and the bot editor's model list of
+// 5,000 scanned models, each against reading the same file into a plain list.
+#include "bots/BotModels.h"
+#include "bots/LocalBotDatabase.h"
+#include "platform/TextFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+double best(int repeats, const std::function<void()> &work)
+{
+    double result = 1e99;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        result = std::min(result, t.nsecsElapsed() / 1e6);
+    }
+    return result;
+}
+
+void report(const char *what, double time, double baseline)
+{
+    std::printf("%-48s %9.2f ms  baseline %9.2f ms  ratio %.2f\n", what, time, baseline, time / baseline);
+}
+
+QStringList plainLines(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    LineReader reader(&f);
+    QStringList lines;
+    QString line;
+    while (reader.readLine(line))
+        lines.append(line);
+    return lines;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString base = tmp.filePath("BotBase.dat");
+    {
+        QFile f(base);
+        f.open(QIODevice::WriteOnly);
+        LineWriter w(&f);
+        for (int i = 0; i < 30000; ++i)
+            w.writeLine(QStringLiteral("^%1Bot number %2\u00A4Sarge\u00A4Hardcore\u00A4red\u00A420")
+                            .arg(i % 8)
+                            .arg(i));
+    }
+    const double plainBase = best(5, [&] { plainLines(base); });
+    LocalBotDatabase db;
+    const double load = best(5, [&] { db.load(base); });
+    report("local bot database, 30,000 bots", load, plainBase);
+
+    const QString list = tmp.filePath("BotList.dat");
+    {
+        QFile f(list);
+        f.open(QIODevice::WriteOnly);
+        LineWriter w(&f);
+        for (int i = 0; i < 5000; ++i)
+            w.writeLine(QStringLiteral("model%1.bot").arg(i));
+    }
+    const double plainList = best(5, [&] {
+        QStringList names = plainLines(list);
+        QComboBox box;
+        box.addItems(names);
+    });
+    const double models = best(5, [&] {
+        QFile f(list);
+        f.open(QIODevice::ReadOnly);
+        QComboBox box;
+        box.addItems(BotModels::builtIn());
+        box.addItems(BotModels::fromBotList(f.readAll()));
+    });
+    report("bot editor's model list, 5,000 scanned models", models, plainList);
+    return 0;
+}
