@@ -1,6 +1,7 @@
 #include "bots/BotsTexts.h"
 #include "bots/LocalBotDatabase.h"
 #include "document/ConfigDocument.h"
+#include "document/DocumentTexts.h"
 #include "shell/FragkitWindows.h"
 #include "shell/MainWindow.h"
 #include "support/GuiFixture.h"
@@ -163,6 +164,28 @@ private Q_SLOTS:
         });
         trigger("MnuEdit_Edit"); // the Edit menu hands over while the bots list has the focus
         QCOMPARE(std::get<BotRow>(bots().rowAt(1)), stored);
+    }
+
+    void textsADocumentCannotHoldAreRefused()
+    {
+        // A damaged portrait of the game's falls back to our own picture.
+        QDir().mkpath(m_fx->path("portraits"));
+        writeBytes(m_fx->path("portraits/anarki.tga"), "damaged");
+        bool portrait = false;
+        whenModalNamed("Frm_EditBot", [&](QWidget *d) {
+            portrait = !d->findChild<QLabel *>("Picture1")->pixmap().isNull();
+            for (const char *box : {"TxtNameCode", "TxtDelay"}) {
+                const QString before = d->findChild<QLineEdit *>(box)->text();
+                d->findChild<QLineEdit *>(box)->setText(QStringLiteral("a\u00A4b"));
+                prompter().expect(Kind::Information, DocumentTexts::kUnstorableText);
+                QTest::mouseClick(d->findChild<QPushButton *>("CmdOk"), Qt::LeftButton);
+                d->findChild<QLineEdit *>(box)->setText(before);
+            }
+            QTest::mouseClick(d->findChild<QPushButton *>("CmdCancel"), Qt::LeftButton);
+        });
+        trigger("MnuBots_AddBot");
+        QVERIFY(portrait);
+        QCOMPARE(bots().count(), 0);
     }
 
     void editOnAnEmptyListSaysSo()
