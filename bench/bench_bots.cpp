@@ -1,5 +1,6 @@
 // The local bot database of 30,000 bots and the bot editor's model list of
 // 5,000 scanned models, each against reading the same file into a plain list.
+#include "BenchSupport.h"
 #include "bots/BotModels.h"
 #include "bots/LocalBotDatabase.h"
 #include "platform/TextFile.h"
@@ -14,23 +15,6 @@
 #include <functional>
 
 namespace {
-
-double best(int repeats, const std::function<void()> &work)
-{
-    double result = 1e99;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        result = std::min(result, t.nsecsElapsed() / 1e6);
-    }
-    return result;
-}
-
-void report(const char *what, double time, double baseline)
-{
-    std::printf("%-48s %9.2f ms  baseline %9.2f ms  ratio %.2f\n", what, time, baseline, time / baseline);
-}
 
 QStringList plainLines(const QString &path)
 {

@@ -4,6 +4,7 @@
 // - reading a catalogue of 20,000 maps into the editor's lists against reading
 //   the same file into one plain list;
 // - LoadTGA against stb_image on the same pictures.
+#include "BenchSupport.h"
 #include "maps/LoadTGA.h"
 #include "maps/MapCatalogue.h"
 #include "maps/MapChoiceModel.h"
@@ -25,23 +26,6 @@
 #include <functional>
 
 namespace {
-
-double best(int repeats, const std::function<void()> &work)
-{
-    double result = 1e99;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        result = std::min(result, t.nsecsElapsed() / 1e6);
-    }
-    return result;
-}
-
-void report(const char *what, double time, double baseline)
-{
-    std::printf("%-48s %9.2f ms  baseline %9.2f ms  ratio %.2f\n", what, time, baseline, time / baseline);
-}
 
 quint32 crc32(const QByteArray &data)
 {

@@ -10,6 +10,7 @@
 #include "maps/MapsTexts.h"
 #include "platform/AppContext.h"
 #include "platform/Cp1252.h"
+#include "platform/Twips.h"
 #include "ui_BotEditorDialog.h"
 
 #include <QCoreApplication>
@@ -20,15 +21,6 @@
 
 using namespace BotsTexts;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-int twips(const QWidget *w, int value)
-{
-    return qRound(value * w->logicalDpiX() / 1440.0);
-}
-
-} // namespace
 
 const QStringList &BotEditorDialog::skills()
 {

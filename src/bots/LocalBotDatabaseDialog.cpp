@@ -76,13 +76,18 @@ void LocalBotDatabaseDialog::showSelectedName()
     m_ui->ColorName->setPixmap(picture);
 }
 
-void LocalBotDatabaseDialog::addToConfig()
+int LocalBotDatabaseDialog::botToActOn()
 {
     if (m_bots.count() == 0) {
         m_window.context().services.prompter->information(this, kSelectBotFirst);
-        return;
+        return -1;
     }
-    const int row = selectedRow();
+    return selectedRow();
+}
+
+void LocalBotDatabaseDialog::addToConfig()
+{
+    const int row = botToActOn();
     if (row < 0)
         return;
     SectionModel &bots = *m_window.document().section(SectionId::Manual_Bots);
@@ -92,11 +97,7 @@ void LocalBotDatabaseDialog::addToConfig()
 
 void LocalBotDatabaseDialog::deleteBot()
 {
-    if (m_bots.count() == 0) {
-        m_window.context().services.prompter->information(this, kSelectBotFirst);
-        return;
-    }
-    const int row = selectedRow();
+    const int row = botToActOn();
     if (row < 0)
         return;
     m_bots.removeAt(row);

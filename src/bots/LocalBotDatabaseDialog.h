@@ -35,6 +35,8 @@ private:
     void showSelectedName();
     // The selected row, from 0; -1 when there is none.
     int selectedRow() const;
+    // The selected row for a command; -1 with "Select a bot first" when the list is empty.
+    int botToActOn();
 
     WindowSeam &m_window;
     LocalBotDatabase &m_bots;

@@ -7,6 +7,7 @@
 #include "maps/MapsTexts.h"
 #include "platform/AppContext.h"
 #include "platform/Cp1252.h"
+#include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 #include "ui_MapEditorDialog.h"
 
@@ -39,11 +40,6 @@ constexpr TabInfo kTabs[MapCatalogue::kChoiceLists] = {
     {"ALL", "ALL_Maps", "FFA"},
 };
 constexpr int kGametypeTabs = 7;
-
-int twips(const QWidget *w, int value)
-{
-    return qRound(value * w->logicalDpiX() / 1440.0);
-}
 
 // The default preview: the picture shown when a map has no levelshot.
 QPixmap defaultPicture(int size)

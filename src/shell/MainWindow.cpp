@@ -7,6 +7,7 @@
 #include "launch/CfgListWidget.h"
 #include "platform/BuildInfo.h"
 #include "platform/GameFolder.h"
+#include "platform/Twips.h"
 #include "platform/WaitCursor.h"
 #include "shell/GridDelegate.h"
 #include "shell/Pictures.h"
@@ -34,15 +35,6 @@
 
 using namespace ShellTexts;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-int twips(const QWidget *w, int value)
-{
-    return qRound(value * w->logicalDpiX() / 1440.0);
-}
-
-} // namespace
 
 MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *parent)
     : QMainWindow(parent)
