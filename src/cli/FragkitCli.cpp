@@ -10,14 +10,17 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
+#include "remote/Rcon.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QImage>
 #include <QMap>
 #include <QSaveFile>
 #include <QSet>
+#include <QUdpSocket>
 
 #include <algorithm>
 #include <optional>
@@ -42,6 +45,7 @@ Commands:
   import     convert a document of an older version to the current one
   scan       read the game's .pk3 archives for maps or bots, as Option, Scan does
   levelshot  write the levelshot of a scanned map as a PNG picture
+  rcon       send a remote-control command to a running server
 
 Options:
   --home DIR   the program folder (default: $FRAGKIT_HOME, a portable install
@@ -87,6 +91,20 @@ const QString kLevelshotHelp = uR"(Usage: fragkit-cli levelshot MAP --out FILE.p
 
 Writes the levelshot the map editor shows for MAP (from the last maps scan) as a
 PNG picture. Exits 1 when MAP has no levelshot that can be read.
+)"_s;
+
+const QString kRconHelp =
+    uR"(Usage: fragkit-cli rcon [--server HOST[:PORT]] (--status | --info | COMMAND...) [--wait MS]
+
+Sends one remote-control command to a running server and prints the replies
+that arrive until none has come for MS milliseconds (default 1000).
+
+The password comes from the environment variable FRAGKIT_RCON_PASSWORD; it is
+never given on the command line, where every user of the machine could read it.
+The server defaults to the remote console's remembered Server_IP and Server_Port.
+
+Exit codes: 0 a reply came, 3 the reply was "Bad rconpassword.", 2 no reply
+(or a wrong command line).
 )"_s;
 
 // Takes the value of an option that needs one.
@@ -280,6 +298,98 @@ int levelshot(const QStringList &args, QTextStream &out, QTextStream &err, const
     return kOk;
 }
 
+int rcon(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder,
+         const QProcessEnvironment &environment)
+{
+    QString server;
+    QString kind;
+    int wait = 1000;
+    QStringList words;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (!words.isEmpty()) {
+            words.append(a); // everything after the command's first word belongs to it
+        } else if (a == u"--help"_s || a == u"-h"_s) {
+            out << kRconHelp;
+            return kOk;
+        } else if (a == u"--server"_s || a == u"--wait"_s) {
+            const auto value = takeValue(args, i, err);
+            if (!value)
+                return kUsage;
+            if (a == u"--server"_s) {
+                server = *value;
+            } else {
+                bool ok = false;
+                wait = value->toInt(&ok);
+                if (!ok || wait < 0)
+                    return usageError(err, u"--wait takes a number of milliseconds"_s);
+            }
+        } else if (a == u"--status"_s || a == u"--info"_s) {
+            kind = a;
+        } else if (a.startsWith(u"--"_s)) {
+            return usageError(err, u"unknown option "_s + a);
+        } else {
+            words.append(a);
+        }
+    }
+    if (kind.isEmpty() == words.isEmpty())
+        return usageError(err, u"rcon takes one of --status, --info or a COMMAND"_s);
+    const QString password = environment.value(u"FRAGKIT_RCON_PASSWORD"_s);
+    if (password.isEmpty())
+        return usageError(err, u"set the password in FRAGKIT_RCON_PASSWORD"_s);
+    const SettingsStore store(QDir(programFolder).filePath(ProgramFolder::kSettingsFile));
+    QString host = store.read(SettingsStore::kMainSection, u"Server_IP"_s, u"localhost"_s, 100);
+    QString portText = store.read(SettingsStore::kMainSection, u"Server_Port"_s, u"27960"_s, 100);
+    if (!server.isEmpty()) {
+        const qsizetype colon = server.lastIndexOf(u':');
+        host = colon < 0 ? server : server.left(colon);
+        if (colon >= 0)
+            portText = server.mid(colon + 1);
+    }
+    const auto port = Rcon::port(portText);
+    if (!port)
+        return usageError(err, u"the port \""_s + portText + u"\" is not a whole number from 1 to 65535"_s);
+    const QHostInfo info = QHostInfo::fromName(host);
+    QHostAddress address;
+    for (const QHostAddress &a : info.addresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            address = a;
+            break;
+        }
+    }
+    if (address.isNull()) {
+        err << "fragkit-cli: the server " << host << " cannot be found: " << info.errorString() << Qt::endl;
+        return kUsage;
+    }
+    QUdpSocket socket;
+    socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    const QByteArray datagram = kind == u"--status"_s ? Rcon::statusDatagram(password)
+                                : kind == u"--info"_s ? Rcon::infoDatagram(password)
+                                                      : Rcon::commandDatagram(password, words.join(u' '));
+    if (socket.writeDatagram(datagram, address, *port) != datagram.size()) {
+        err << "fragkit-cli: " << socket.errorString() << Qt::endl;
+        return kUsage;
+    }
+    // Long replies come in several datagrams: every one that arrives in time, in order.
+    QString replies;
+    bool any = false;
+    while (socket.waitForReadyRead(wait)) {
+        while (socket.hasPendingDatagrams()) {
+            QByteArray reply(qMax<qint64>(0, socket.pendingDatagramSize()), '\0');
+            socket.readDatagram(reply.data(), reply.size());
+            replies += Rcon::cleanReply(reply).replace(u"\r\n"_s, u"\n"_s);
+            any = true;
+        }
+    }
+    out << replies;
+    out.flush();
+    if (!any) {
+        err << "fragkit-cli: no reply from " << host << ':' << *port << Qt::endl;
+        return kUsage;
+    }
+    return replies.trimmed() == Rcon::kBadPassword ? 3 : kOk;
+}
+
 int import(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     CommandLine line;
@@ -353,6 +463,11 @@ int runFragkitCli(const QStringList &arguments, QTextStream &out, QTextStream &e
     }
     if (command == u"import"_s)
         return import(args, out, err);
+    if (command == u"rcon"_s) {
+        const QString folder =
+            ProgramFolder::resolve(arguments, context.environment, context.executableFolder);
+        return rcon(args, out, err, folder, context.environment);
+    }
     if (command == u"scan"_s || command == u"levelshot"_s) {
         const QString folder =
             ProgramFolder::resolve(arguments, context.environment, context.executableFolder);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The game's remote-control datagrams and the cleaning of its replies.
+namespace Rcon {
+
+// The out-of-band header of the game's datagrams: four bytes 0xFF.
+inline const QByteArray kPrefix("\xff\xff\xff\xff", 4);
+inline const QString kBadPassword = QStringLiteral("Bad rconpassword.");
+
+// "rcon PASSWORD" and the command as it stands, after one blank. The server
+// runs the text after the password as a console line, so a command keeps its
+// arguments and its own quotes.
+QByteArray commandDatagram(const QString &password, const QString &command);
+// Status and Info: the quote right after the password, the word inside it.
+QByteArray statusDatagram(const QString &password);
+QByteArray infoDatagram(const QString &password);
+
+// A reply as it is shown: the "print" headers removed, every LF made CR LF,
+// the colour codes "^1" to "^7" and "^^0" removed.
+QString cleanReply(const QByteArray &datagram);
+
+// A port text as a port: a whole number from 1 to 65535.
+std::optional<quint16> port(const QString &text);
+
+} // namespace Rcon
