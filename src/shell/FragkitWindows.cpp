@@ -14,6 +14,7 @@
 #include "launch/RunFileDialog.h"
 #include "maps/MapCommands.h"
 #include "maps/MapEditorDialog.h"
+#include "remote/RemoteConsoleWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsDialog.h"
 
@@ -51,6 +52,8 @@ FragkitWindows::FragkitWindows(AppContext &context)
     m_botCommands = std::make_unique<BotCommands>(*m_main, *m_botEditor, *m_localBots, *m_localBotsWindow);
     m_botCommands->registerCommands(commands);
     m_botBase = context.path(LocalBotDatabase::kFileName);
+    m_remote = std::make_unique<RemoteConsoleWindow>(*m_main, m_main.get());
+    m_remote->registerCommands(commands);
     // The collection is written once, when the window closes normally.
     QObject::connect(m_main.get(), &MainWindow::shutdownWrites, m_main.get(), [this] {
         ErrorInfo error;
@@ -72,6 +75,7 @@ FragkitWindows::~FragkitWindows()
     m_mapEditor->setParent(nullptr);
     m_localBotsWindow->setParent(nullptr);
     m_botEditor->setParent(nullptr);
+    m_remote->setParent(nullptr);
 }
 
 bool FragkitWindows::load()
@@ -80,6 +84,7 @@ bool FragkitWindows::load()
     if (!m_main->load())
         return false;
     m_cvarEditor->loadCatalogue(m_catalogue);
+    m_remote->load();
     if (const auto report = m_localBots->load(m_botBase))
         m_context.services.prompter->critical(m_main.get(), report->generalErrorText());
     return true;
@@ -95,4 +100,5 @@ void FragkitWindows::setCaptions()
     m_runFile->setWindowTitle(QStringLiteral("Run File"));
     m_mapEditor->setWindowTitle(QStringLiteral("Add/Edit Map"));
     m_botEditor->setWindowTitle(QStringLiteral("Add/Edit Bot"));
+    m_remote->setWindowTitle(QStringLiteral("Remote Control"));
 }

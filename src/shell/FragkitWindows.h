@@ -16,6 +16,7 @@ class ListCommands;
 class MainWindow;
 class MapCommands;
 class MapEditorDialog;
+class RemoteConsoleWindow;
 class RunFileDialog;
 class SettingsDialog;
 class TreeCommands;
@@ -41,6 +42,7 @@ public:
     RunFileDialog &runFile() { return *m_runFile; }
     MapEditorDialog &mapEditor() { return *m_mapEditor; }
     LocalBotDatabase &localBots() { return *m_localBots; }
+    RemoteConsoleWindow &remote() { return *m_remote; }
     LocalBotDatabaseDialog &localBotsWindow() { return *m_localBotsWindow; }
 
 private:
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<RunFileDialog> m_runFile;
     std::unique_ptr<MapEditorDialog> m_mapEditor;
     std::unique_ptr<BotEditorDialog> m_botEditor;
+    std::unique_ptr<RemoteConsoleWindow> m_remote;
     std::unique_ptr<LocalBotDatabase> m_localBots;
     std::unique_ptr<LocalBotDatabaseDialog> m_localBotsWindow;
     std::unique_ptr<TreeCommands> m_treeCommands;

@@ -1,5 +1,6 @@
 #include "cli/FragkitCli.h"
 #include "remote/Rcon.h"
+#include "remote/UdpPeer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,9 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
-
-#include <future>
-#include <thread>
 
 namespace {
 
@@ -37,45 +35,6 @@ Run runCli(const QStringList &args, const QString &password, const QString &home
     return r;
 }
 
-// A server on the loopback that answers the first datagram with the given replies.
-class Peer
-{
-public:
-    explicit Peer(QList<QByteArray> replies)
-    {
-        std::promise<quint16> bound;
-        m_port = 0;
-        auto ready = bound.get_future();
-        m_thread = std::thread([this, replies, p = std::move(bound)]() mutable {
-            QUdpSocket socket;
-            socket.bind(QHostAddress::LocalHost, 0);
-            p.set_value(socket.localPort());
-            if (!socket.waitForReadyRead(5000))
-                return;
-            QHostAddress from;
-            quint16 fromPort = 0;
-            m_received = QByteArray(int(socket.pendingDatagramSize()), '\0');
-            socket.readDatagram(m_received.data(), m_received.size(), &from, &fromPort);
-            for (const QByteArray &reply : replies)
-                socket.writeDatagram(reply, from, fromPort);
-        });
-        m_port = ready.get();
-    }
-    ~Peer() { m_thread.join(); }
-    quint16 port() const { return m_port; }
-    QByteArray received()
-    {
-        m_thread.join();
-        m_thread = std::thread([] {});
-        return m_received;
-    }
-
-private:
-    std::thread m_thread;
-    quint16 m_port;
-    QByteArray m_received;
-};
-
 } // namespace
 
 class TstRcon : public QObject
@@ -99,10 +58,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("print header") << P + "print\nmap: q3dm17\n" << "map: q3dm17\r\n";
+        QTest::newRow("print header") << P + "print\nmap: q3dm17\n"
+                                      << "map: q3dm17\r\n";
         QTest::newRow("colour codes") << QByteArray("^1Red^7 ^^0x ^0 ^8 ^9") << "Red x ^0 ^8 ^9";
         QTest::newRow("CR LF becomes CR CR LF") << QByteArray("a\r\nb") << "a\r\r\nb";
-        QTest::newRow("binary bytes") << QByteArray("\x00\x81\xa4", 3) << QStringLiteral("\u0000\u0081\u00A4");
+        QTest::newRow("binary bytes")
+            << QByteArray("\x00\x81\xa4", 3) << QStringLiteral("\u0000\u0081\u00A4");
     }
     void cleaning()
     {
@@ -130,11 +91,11 @@ private Q_SLOTS:
 
     void cliPrintsEveryDatagramInOrder()
     {
-        Peer peer({P + "print\nmap: oa_dm1\nnum score ping name\n  0     0    0 ^2Fr",
-                   P + "print\nagkit\n"});
-        const Run r = runCli({"rcon", "--server", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "--wait", "300",
-                              "status"},
-                             "secret", m_home.path());
+        UdpPeer peer(
+            {P + "print\nmap: oa_dm1\nnum score ping name\n  0     0    0 ^2Fr", P + "print\nagkit\n"});
+        const Run r = runCli(
+            {"rcon", "--server", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "--wait", "300", "status"},
+            "secret", m_home.path());
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, QStringLiteral("map: oa_dm1\nnum score ping name\n  0     0    0 Fragkit\n"));
         QCOMPARE(peer.received(), P + "rcon secret status");
@@ -143,17 +104,17 @@ private Q_SLOTS:
     void cliExitCodes()
     {
         {
-            Peer peer({P + "print\nBad rconpassword.\n"});
-            const Run r = runCli({"rcon", "--server", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "--wait",
-                                  "300", "--info"},
+            UdpPeer peer({P + "print\nBad rconpassword.\n"});
+            const Run r = runCli({"rcon", "--server", QStringLiteral("127.0.0.1:%1").arg(peer.port()),
+                                  "--wait", "300", "--info"},
                                  "wrong", m_home.path());
             QCOMPARE(r.code, 3);
             QCOMPARE(peer.received(), P + "rcon wrong\" serverinfo\"");
         }
         {
-            Peer silent({});
-            const Run r = runCli({"rcon", "--server", QStringLiteral("127.0.0.1:%1").arg(silent.port()), "--wait",
-                                  "200", "--status"},
+            UdpPeer silent({});
+            const Run r = runCli({"rcon", "--server", QStringLiteral("127.0.0.1:%1").arg(silent.port()),
+                                  "--wait", "200", "--status"},
                                  "secret", m_home.path());
             QCOMPARE(r.code, 2);
             QVERIFY(r.err.contains("no reply"));
@@ -168,7 +129,8 @@ private Q_SLOTS:
     {
         const QString server = QStringLiteral("/usr/lib/ioquake3/ioq3ded");
         const QString base = QStringLiteral("/usr/lib/openarena-server");
-        if (!QFileInfo(server).isExecutable() || !QFileInfo::exists(base + QStringLiteral("/baseoa/pak0.pk3")))
+        if (!QFileInfo(server).isExecutable() ||
+            !QFileInfo::exists(base + QStringLiteral("/baseoa/pak0.pk3")))
             QSKIP("OpenArena's dedicated server is not installed (Debian package openarena-server)");
         QUdpSocket probe;
         QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
@@ -176,10 +138,15 @@ private Q_SLOTS:
         probe.close();
         QTemporaryDir homepath;
         QProcess game;
-        game.start(server, {"+set", "com_basegame", "baseoa", "+set", "fs_basepath", base, "+set", "fs_homepath",
-                            homepath.path(), "+set", "com_protocol", "71", "+set", "dedicated", "1", "+set",
-                            "net_ip", "127.0.0.1", "+set", "net_port", QString::number(port), "+set",
-                            "rconpassword", "secret", "+map", "oa_dm1"});
+        game.start(server, {"+set", "com_basegame", "baseoa",
+                            "+set", "fs_basepath",  base,
+                            "+set", "fs_homepath",  homepath.path(),
+                            "+set", "com_protocol", "71",
+                            "+set", "dedicated",    "1",
+                            "+set", "net_ip",       "127.0.0.1",
+                            "+set", "net_port",     QString::number(port),
+                            "+set", "rconpassword", "secret",
+                            "+map", "oa_dm1"});
         QVERIFY(game.waitForStarted());
         const QString target = QStringLiteral("127.0.0.1:%1").arg(port);
         Run r;
@@ -191,10 +158,12 @@ private Q_SLOTS:
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.contains("map: oa_dm1"), qPrintable(r.out));
         // A command with arguments and its own quotes takes effect.
-        runCli({"rcon", "--server", target, "set", "sv_hostname", "\"Fragkit Test\""}, "secret", m_home.path());
+        runCli({"rcon", "--server", target, "set", "sv_hostname", "\"Fragkit Test\""}, "secret",
+               m_home.path());
         r = runCli({"rcon", "--server", target, "--wait", "500", "sv_hostname"}, "secret", m_home.path());
         QVERIFY2(r.out.contains("Fragkit Test"), qPrintable(r.out));
-        QCOMPARE(runCli({"rcon", "--server", target, "--wait", "500", "status"}, "wrong", m_home.path()).code, 3);
+        QCOMPARE(runCli({"rcon", "--server", target, "--wait", "500", "status"}, "wrong", m_home.path()).code,
+                 3);
         game.kill();
         game.waitForFinished();
     }

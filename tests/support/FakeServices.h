@@ -125,8 +125,11 @@ class MemoryCredentials : public CredentialStore
 {
 public:
     std::map<QString, QString> secrets;
+    bool answers = true; // false: no store of the desktop answers
     std::optional<QString> read(const QString &key) override
     {
+        if (!answers)
+            return std::nullopt;
         const auto it = secrets.find(key);
         if (it == secrets.end())
             return std::nullopt;
@@ -134,6 +137,8 @@ public:
     }
     bool write(const QString &key, const QString &secret) override
     {
+        if (!answers)
+            return false;
         secrets[key] = secret;
         return true;
     }

@@ -1,0 +1,221 @@
+#include "remote/RemoteConsoleWindow.h"
+
+#include "document/CommandTable.h"
+#include "document/WindowSeam.h"
+#include "platform/AppContext.h"
+#include "remote/Rcon.h"
+#include "remote/RemoteTexts.h"
+#include "ui_RemoteConsoleWindow.h"
+
+#include <QHostInfo>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+
+using namespace RemoteTexts;
+using namespace Qt::StringLiterals;
+
+RemoteConsoleWindow::RemoteConsoleWindow(WindowSeam &window, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_window(window)
+    , m_ui(std::make_unique<Ui::RemoteConsoleWindow>())
+{
+    m_ui->setupUi(this);
+    QFont courier(u"Courier New"_s);
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setPointSizeF(8.25);
+    m_ui->OntvData->setFont(courier);
+    m_ui->OntvData->setMaximumBlockCount(0);
+    connect(m_ui->Cmd_Send, &QPushButton::clicked, this, &RemoteConsoleWindow::sendCommand);
+    connect(m_ui->Cmd_Status, &QPushButton::clicked, this, &RemoteConsoleWindow::sendStatus);
+    connect(m_ui->Cmd_Info, &QPushButton::clicked, this, &RemoteConsoleWindow::sendInfo);
+    connect(m_ui->Cmd_Ok, &QPushButton::clicked, this, &RemoteConsoleWindow::ok);
+    connect(m_ui->ZendData, &QLineEdit::returnPressed, this, &RemoteConsoleWindow::sendCommand);
+    connect(m_ui->Cmd_Server, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { m_ui->ZendData->setText(item->text(0)); });
+    m_ui->ZendData->installEventFilter(this);
+}
+
+RemoteConsoleWindow::~RemoteConsoleWindow() = default;
+
+void RemoteConsoleWindow::registerCommands(CommandTable &table)
+{
+    table.add({u"MnuRun_StartRemoteControl"_s, u"Start Remote Control"_s, [this] {
+                   show();
+                   raise();
+                   activateWindow();
+               }});
+}
+
+void RemoteConsoleWindow::load()
+{
+    AppContext &context = m_window.context();
+    m_ui->Txt_IP->setText(
+        context.store.read(SettingsStore::kMainSection, u"Server_IP"_s, u"localhost"_s, 100));
+    m_ui->Txt_Port->setText(
+        context.store.read(SettingsStore::kMainSection, u"Server_Port"_s, u"27960"_s, 100));
+    // The credential store first; an old value of the settings file, or the default, else.
+    const auto stored = context.services.credentials->read(kPasswordKey);
+    m_ui->Txt_Passw->setText(
+        stored ? *stored : context.store.read(SettingsStore::kMainSection, kPasswordKey, u"zebrafin"_s, 100));
+    buildTree();
+}
+
+void RemoteConsoleWindow::buildTree()
+{
+    m_ui->Cmd_Server->clear();
+    auto add = [](QTreeWidgetItem *parent, const QStringList &names) {
+        for (const QString &name : names)
+            new QTreeWidgetItem(parent, {name});
+    };
+    auto *commands = new QTreeWidgetItem(m_ui->Cmd_Server, {u"COMMANDS"_s});
+    add(commands, {u"addip"_s,       u"bind"_s,         u"bindlist"_s,    u"changeVectors"_s, u"cmdlist"_s,
+                   u"cvarlist"_s,    u"cvar_restart"_s, u"dir"_s,         u"devmap"_s,        u"dumpuser"_s,
+                   u"echo"_s,        u"exec"_s,         u"heartbeat"_s,   u"in_restart"_s,    u"kick"_s,
+                   u"killserver"_s,  u"map"_s,          u"map_restart"_s, u"meminfo"_s,       u"midiinfo"_s,
+                   u"net_restart"_s, u"path"_s,         u"quit"_s,        u"removeip"_s,      u"reset"_s,
+                   u"serverinfo"_s,  u"say"_s,          u"sectorlist"_s,  u"set"_s,           u"seta"_s,
+                   u"sets"_s,        u"setu"_s,         u"spdevmap"_s,    u"spmap"_s,         u"status"_s,
+                   u"systeminfo"_s,  u"toggle"_s,       u"touchFile"_s,   u"unbind"_s,        u"unbindall"_s,
+                   u"vminfo"_s,      u"vstr"_s,         u"wait"_s,        u"writeconfig"_s});
+    auto *variables = new QTreeWidgetItem(m_ui->Cmd_Server, {u"VARIABLES"_s});
+    add(new QTreeWidgetItem(variables, {u"BOTS"_s}),
+        {u"bot_enable"_s, u"bot_fastchat"_s, u"bot_grapple"_s, u"bot_groundOnly"_s, u"bot_minplayers"_s,
+         u"bot_nochat"_s, u"bot_rocketjump"_s});
+    add(new QTreeWidgetItem(variables, {u"GAME"_s}),
+        {u"capturelimit"_s,        u"fraglimit"_s,       u"timelimit"_s,          u"fs_game"_s,
+         u"g_allowVote"_s,         u"g_banIPs"_s,        u"g_dowarmup"_s,         u"g_gametype"_s,
+         u"g_gravity"_s,           u"g_forcerespawn"_s,  u"g_friendlyFire"_s,     u"g_inactivity"_s,
+         u"g_knockback"_s,         u"g_log"_s,           u"g_logSync"_s,          u"g_needpass"_s,
+         u"g_password"_s,          u"g_weaponrespawn"_s, u"g_quadfactor"_s,       u"g_spskill"_s,
+         u"g_syncronousClients"_s, u"g_teamAutoJoin"_s,  u"g_teamForceBalance"_s, u"g_warmup"_s});
+    add(new QTreeWidgetItem(variables, {u"NETWORK"_s}),
+        {u"net_ip"_s, u"net_noipx"_s, u"net_noudp"_s, u"net_port"_s, u"net_socksEnabled"_s,
+         u"net_socksPassword"_s, u"net_socksPort"_s, u"net_socksServer"_s, u"net_socksUsername"_s});
+    add(new QTreeWidgetItem(variables, {u"SERVER"_s}),
+        {u"com_hunkMegs"_s, u"dedicated"_s,       u"logfile"_s,    u"rconpassword"_s, u"sv_allowDownload"_s,
+         u"sv_cheats"_s,    u"sv_floodprotect"_s, u"sv_fps"_s,     u"sv_hostname"_s,  u"sv_master1"_s,
+         u"sv_master2"_s,   u"sv_master3"_s,      u"sv_master4"_s, u"sv_master5"_s,   u"sv_maxclients"_s,
+         u"sv_maxPing"_s,   u"sv_maxRate"_s,      u"sv_minPing"_s, u"sv_pure"_s,      u"sv_reconnectlimit"_s,
+         u"sv_timeout"_s,   u"sv_zombieTime"_s});
+}
+
+void RemoteConsoleWindow::sendCommand()
+{
+    const QString command = m_ui->ZendData->text();
+    if (!command.isEmpty() && (m_history.isEmpty() || m_history.last() != command))
+        m_history.append(command);
+    m_historyPosition = int(m_history.size());
+    send(Rcon::commandDatagram(m_ui->Txt_Passw->text(), command));
+}
+
+void RemoteConsoleWindow::sendStatus()
+{
+    send(Rcon::statusDatagram(m_ui->Txt_Passw->text()));
+}
+
+void RemoteConsoleWindow::sendInfo()
+{
+    send(Rcon::infoDatagram(m_ui->Txt_Passw->text()));
+}
+
+void RemoteConsoleWindow::send(const QByteArray &datagram)
+{
+    if (!m_ui->Chk_Scroll->isChecked())
+        m_ui->OntvData->clear();
+    const auto port = Rcon::port(m_ui->Txt_Port->text());
+    Prompter &prompter = *m_window.context().services.prompter;
+    if (!port) {
+        prompter.information(this, kBadPort);
+        return;
+    }
+    const QString host = m_ui->Txt_IP->text().trimmed();
+    QHostAddress address(host);
+    if (address.isNull()) {
+        const QHostInfo info = QHostInfo::fromName(host);
+        for (const QHostAddress &a : info.addresses()) {
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                address = a;
+                break;
+            }
+        }
+        if (address.isNull()) {
+            prompter.information(this, hostNotFound(host, info.errorString()));
+            return;
+        }
+    }
+    // The socket stays open: the replies to the last command may still come.
+    if (!m_socket) {
+        m_socket = std::make_unique<QUdpSocket>();
+        m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+        connect(m_socket.get(), &QUdpSocket::readyRead, this, &RemoteConsoleWindow::received);
+    }
+    m_socket->writeDatagram(datagram, address, *port);
+}
+
+void RemoteConsoleWindow::received()
+{
+    while (m_socket && m_socket->hasPendingDatagrams()) {
+        QByteArray datagram(int(qMax<qint64>(0, m_socket->pendingDatagramSize())), '\0');
+        if (m_socket->readDatagram(datagram.data(), datagram.size()) < 0) {
+            m_window.context().services.prompter->information(this, m_socket->errorString());
+            m_socket.reset();
+            return;
+        }
+        QString text;
+        if (m_ui->Chk_Scroll->isChecked())
+            text = kSeparator + u"\r\n"_s;
+        text += Rcon::cleanReply(datagram);
+        // The text box shows line ends as its own; the reply's CR LF become one break.
+        QTextCursor end(m_ui->OntvData->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(text.replace(u"\r\n"_s, u"\n"_s));
+        const int excess = m_ui->OntvData->document()->characterCount() - kMaxOutput;
+        if (excess > 0) {
+            QTextCursor start(m_ui->OntvData->document());
+            start.setPosition(excess, QTextCursor::KeepAnchor);
+            start.removeSelectedText();
+        }
+        m_ui->OntvData->moveCursor(QTextCursor::End);
+        m_ui->OntvData->ensureCursorVisible();
+    }
+}
+
+void RemoteConsoleWindow::ok()
+{
+    AppContext &context = m_window.context();
+    ErrorInfo error;
+    if (!context.store.write(SettingsStore::kMainSection, u"Server_IP"_s, m_ui->Txt_IP->text(), &error) ||
+        !context.store.write(SettingsStore::kMainSection, u"Server_Port"_s, m_ui->Txt_Port->text(), &error))
+        context.services.prompter->critical(this, error.generalErrorText());
+    // The password goes to the credential store only; an old copy in the settings
+    // file goes only once the store has taken it.
+    if (context.services.credentials->write(kPasswordKey, m_ui->Txt_Passw->text())) {
+        if (!context.store.read(SettingsStore::kMainSection, kPasswordKey, QString(), 100).isEmpty())
+            context.store.remove(SettingsStore::kMainSection, kPasswordKey);
+    } else if (!m_toldNotRemembered) {
+        m_toldNotRemembered = true;
+        context.services.prompter->information(this, kNotRemembered);
+    }
+    m_socket.reset();
+    hide();
+}
+
+void RemoteConsoleWindow::reject()
+{
+    // No close box: the window is left through Ok.
+}
+
+bool RemoteConsoleWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->ZendData && event->type() == QEvent::KeyPress && !m_history.isEmpty()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            m_historyPosition =
+                qBound(0, m_historyPosition + (key == Qt::Key_Up ? -1 : 1), int(m_history.size()));
+            m_ui->ZendData->setText(m_history.value(m_historyPosition));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

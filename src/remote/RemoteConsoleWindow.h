@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <QUdpSocket>
+
+#include <memory>
+
+class CommandTable;
+class WindowSeam;
+
+namespace Ui {
+class RemoteConsoleWindow;
+}
+
+// Frm_Remote: rcon commands to a running server, and its replies.
+class RemoteConsoleWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit RemoteConsoleWindow(WindowSeam &window, QWidget *parent = nullptr);
+    ~RemoteConsoleWindow() override;
+
+    // Run, Start Remote Control: shows the window, not modal.
+    void registerCommands(CommandTable &table);
+    // The load at start-up: the remembered target and password, the command tree.
+    void load();
+
+    void sendCommand();
+    void sendStatus();
+    void sendInfo();
+
+    // The output keeps at most this many characters, dropping the oldest.
+    static constexpr int kMaxOutput = 4 * 1024 * 1024;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildTree();
+    void send(const QByteArray &datagram);
+    void received();
+    void ok();
+    void reject() override;
+
+    WindowSeam &m_window;
+    std::unique_ptr<Ui::RemoteConsoleWindow> m_ui;
+    std::unique_ptr<QUdpSocket> m_socket;
+    QStringList m_history;
+    int m_historyPosition = 0;
+    bool m_toldNotRemembered = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The texts of the remote console.
+namespace RemoteTexts {
+
+inline const QString kSeparator = QString(40, u'=');
+inline const QString kPasswordKey = QStringLiteral("Rcon_Pass");
+inline const QString kBadPort = QStringLiteral("The server port must be a whole number from 1 to 65535");
+inline const QString kNotRemembered = QStringLiteral(
+    "The rcon password cannot be remembered: no credential store of the desktop answers. It is used until "
+    "Fragkit ends.");
+
+inline QString hostNotFound(const QString &host, const QString &reason)
+{
+    return QStringLiteral("The server ") + host + QStringLiteral(" cannot be found: ") + reason;
+}
+
+} // namespace RemoteTexts
