@@ -9,8 +9,10 @@
 #include "maps/MapsTexts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
+#include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "remote/Rcon.h"
+#include "remote/RemoteTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,8 +101,9 @@ const QString kRconHelp =
 Sends one remote-control command to a running server and prints the replies
 that arrive until none has come for MS milliseconds (default 1000).
 
-The password comes from the environment variable FRAGKIT_RCON_PASSWORD; it is
-never given on the command line, where every user of the machine could read it.
+The password comes from the environment variable FRAGKIT_RCON_PASSWORD, else from
+the desktop's credential store, where the remote console keeps it; it is never
+given on the command line, where every user of the machine could read it.
 The server defaults to the remote console's remembered Server_IP and Server_Port.
 
 Exit codes: 0 a reply came, 3 the reply was "Bad rconpassword.", 2 no reply
@@ -299,7 +302,7 @@ int levelshot(const QStringList &args, QTextStream &out, QTextStream &err, const
 }
 
 int rcon(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder,
-         const QProcessEnvironment &environment)
+         const CliContext &context)
 {
     QString server;
     QString kind;
@@ -334,9 +337,13 @@ int rcon(const QStringList &args, QTextStream &out, QTextStream &err, const QStr
     }
     if (kind.isEmpty() == words.isEmpty())
         return usageError(err, u"rcon takes one of --status, --info or a COMMAND"_s);
-    const QString password = environment.value(u"FRAGKIT_RCON_PASSWORD"_s);
+    // Never from the command line, where every user of the machine could read it.
+    QString password = context.environment.value(u"FRAGKIT_RCON_PASSWORD"_s);
+    if (password.isEmpty() && context.credentials)
+        password = context.credentials->read(RemoteTexts::kPasswordKey).value_or(QString());
     if (password.isEmpty())
-        return usageError(err, u"set the password in FRAGKIT_RCON_PASSWORD"_s);
+        return usageError(
+            err, u"no rcon password: set FRAGKIT_RCON_PASSWORD, or save one in the remote console"_s);
     const SettingsStore store(QDir(programFolder).filePath(ProgramFolder::kSettingsFile));
     QString host = store.read(SettingsStore::kMainSection, u"Server_IP"_s, u"localhost"_s, 100);
     QString portText = store.read(SettingsStore::kMainSection, u"Server_Port"_s, u"27960"_s, 100);
@@ -466,7 +473,7 @@ int runFragkitCli(const QStringList &arguments, QTextStream &out, QTextStream &e
     if (command == u"rcon"_s) {
         const QString folder =
             ProgramFolder::resolve(arguments, context.environment, context.executableFolder);
-        return rcon(args, out, err, folder, context.environment);
+        return rcon(args, out, err, folder, context);
     }
     if (command == u"scan"_s || command == u"levelshot"_s) {
         const QString folder =

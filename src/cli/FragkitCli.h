@@ -6,10 +6,14 @@
 #include <QTextStream>
 
 // The command-line front end for headless servers: the same core as the windows.
+class CredentialStore;
+
 struct CliContext
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString executableFolder;
+    // Where the remote console keeps the rcon password; none in tests.
+    CredentialStore *credentials = nullptr;
 };
 
 // Runs one command; arguments exclude the program name. Returns the exit code:

@@ -1,4 +1,5 @@
 #include "cli/FragkitCli.h"
+#include "platform/KeychainCredentials.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +13,8 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     CliContext context;
     context.executableFolder = QCoreApplication::applicationDirPath();
+    KeychainCredentials credentials;
+    context.credentials = &credentials;
     const int code = runFragkitCli(QCoreApplication::arguments().mid(1), out, err, context);
     out.flush();
     err.flush();

@@ -1,3 +1,4 @@
+#include "platform/KeychainCredentials.h"
 #include "platform/Services.h"
 #include "platform/TextEditor.h"
 
@@ -7,8 +8,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
-
-#include <qt6keychain/keychain.h>
 
 namespace {
 
@@ -98,48 +97,6 @@ public:
         if (!editor.program.isEmpty())
             return QProcess::startDetached(editor.program, editor.arguments);
         return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
-    }
-};
-
-// The keyring answers asynchronously; each call waits for its job.
-class KeychainCredentials : public CredentialStore
-{
-public:
-    std::optional<QString> read(const QString &key) override
-    {
-        QKeychain::ReadPasswordJob job(kProgramName);
-        job.setAutoDelete(false);
-        job.setKey(key);
-        run(job);
-        if (job.error() != QKeychain::NoError)
-            return std::nullopt;
-        return job.textData();
-    }
-    bool write(const QString &key, const QString &secret) override
-    {
-        QKeychain::WritePasswordJob job(kProgramName);
-        job.setAutoDelete(false);
-        job.setKey(key);
-        job.setTextData(secret);
-        run(job);
-        return job.error() == QKeychain::NoError;
-    }
-    bool remove(const QString &key) override
-    {
-        QKeychain::DeletePasswordJob job(kProgramName);
-        job.setAutoDelete(false);
-        job.setKey(key);
-        run(job);
-        return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
-    }
-
-private:
-    static void run(QKeychain::Job &job)
-    {
-        QEventLoop loop;
-        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-        job.start();
-        loop.exec();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "cli/FragkitCli.h"
+#include "platform/Services.h"
 #include "remote/Rcon.h"
 #include "remote/UdpPeer.h"
 
@@ -20,12 +21,27 @@ struct Run
     QString err;
 };
 
-Run runCli(const QStringList &args, const QString &password, const QString &home)
+// The remote console's credential store, holding one password.
+class OneSecret : public CredentialStore
+{
+public:
+    std::optional<QString> read(const QString &key) override
+    {
+        return key == QStringLiteral("Rcon_Pass") ? std::optional<QString>(QStringLiteral("stored"))
+                                                  : std::nullopt;
+    }
+    bool write(const QString &, const QString &) override { return false; }
+    bool remove(const QString &) override { return false; }
+};
+
+Run runCli(const QStringList &args, const QString &password, const QString &home,
+           CredentialStore *store = nullptr)
 {
     Run r;
     QTextStream out(&r.out);
     QTextStream err(&r.err);
     CliContext context;
+    context.credentials = store;
     context.environment = QProcessEnvironment();
     if (!password.isNull())
         context.environment.insert(QStringLiteral("FRAGKIT_RCON_PASSWORD"), password);
@@ -120,6 +136,16 @@ private Q_SLOTS:
             QVERIFY(r.err.contains("no reply"));
         }
         QCOMPARE(runCli({"rcon", "--status"}, QString(), m_home.path()).code, 2); // no password
+        {
+            // Without the variable, the remote console's stored password.
+            UdpPeer peer({P + "print\nok\n"});
+            OneSecret store;
+            const Run r = runCli({"rcon", "--server", QStringLiteral("127.0.0.1:%1").arg(peer.port()),
+                                  "--wait", "300", "--status"},
+                                 QString(), m_home.path(), &store);
+            QCOMPARE(r.code, 0);
+            QCOMPARE(peer.received(), P + "rcon stored\" status\"");
+        }
         QCOMPARE(runCli({"rcon", "--server", "127.0.0.1:99999", "--status"}, "x", m_home.path()).code, 2);
         QCOMPARE(runCli({"rcon"}, "x", m_home.path()).code, 2);
     }
