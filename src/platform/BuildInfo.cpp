@@ -1,5 +1,7 @@
 #include "platform/BuildInfo.h"
 
+#include <QStringList>
+
 QString homePageAddress()
 {
     return QStringLiteral(FRAGKIT_HOME_PAGE);
@@ -8,4 +10,20 @@ QString homePageAddress()
 QString programVersion()
 {
     return QStringLiteral(FRAGKIT_VERSION);
+}
+
+QString program_version()
+{
+    const QStringList parts = QStringLiteral(FRAGKIT_VERSION).split(u'.');
+    return parts.value(0) + u'.' + parts.value(1) + parts.value(2);
+}
+
+QString HomeBaseUrl()
+{
+    return QStringLiteral(FRAGKIT_HOME_BASE_URL);
+}
+
+QString BotDatabaseBaseUrl()
+{
+    return QStringLiteral(FRAGKIT_BOT_DATABASE_URL);
 }

@@ -17,6 +17,8 @@
 #include "remote/RemoteConsoleWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsDialog.h"
+#include "web/Downloader.h"
+#include "web/WebWindows.h"
 
 FragkitWindows::FragkitWindows(AppContext &context)
     : m_context(context)
@@ -54,6 +56,10 @@ FragkitWindows::FragkitWindows(AppContext &context)
     m_botBase = context.path(LocalBotDatabase::kFileName);
     m_remote = std::make_unique<RemoteConsoleWindow>(*m_main, m_main.get());
     m_remote->registerCommands(commands);
+    m_downloader = std::make_unique<Downloader>(*context.services.prompter);
+    m_about = std::make_unique<AboutDialog>(*m_main, m_main.get());
+    m_update = std::make_unique<UpdateDialog>(*m_main, *m_downloader, m_main.get());
+    registerWebCommands(commands, *m_about, *m_update);
     // The collection is written once, when the window closes normally.
     QObject::connect(m_main.get(), &MainWindow::shutdownWrites, m_main.get(), [this] {
         ErrorInfo error;
@@ -76,6 +82,8 @@ FragkitWindows::~FragkitWindows()
     m_localBotsWindow->setParent(nullptr);
     m_botEditor->setParent(nullptr);
     m_remote->setParent(nullptr);
+    m_about->setParent(nullptr);
+    m_update->setParent(nullptr);
 }
 
 bool FragkitWindows::load()
@@ -101,4 +109,6 @@ void FragkitWindows::setCaptions()
     m_mapEditor->setWindowTitle(QStringLiteral("Add/Edit Map"));
     m_botEditor->setWindowTitle(QStringLiteral("Add/Edit Bot"));
     m_remote->setWindowTitle(QStringLiteral("Remote Control"));
+    m_about->setWindowTitle(QStringLiteral("About"));
+    m_update->setWindowTitle(QStringLiteral("Check For Update"));
 }

@@ -4,7 +4,10 @@
 
 #include <memory>
 
+class AboutDialog;
 class AddCfgFileDialog;
+class Downloader;
+class UpdateDialog;
 class BotCommands;
 class BotEditorDialog;
 class LocalBotDatabase;
@@ -43,6 +46,7 @@ public:
     MapEditorDialog &mapEditor() { return *m_mapEditor; }
     LocalBotDatabase &localBots() { return *m_localBots; }
     RemoteConsoleWindow &remote() { return *m_remote; }
+    Downloader &downloader() { return *m_downloader; }
     LocalBotDatabaseDialog &localBotsWindow() { return *m_localBotsWindow; }
 
 private:
@@ -55,6 +59,9 @@ private:
     std::unique_ptr<MapEditorDialog> m_mapEditor;
     std::unique_ptr<BotEditorDialog> m_botEditor;
     std::unique_ptr<RemoteConsoleWindow> m_remote;
+    std::unique_ptr<Downloader> m_downloader;
+    std::unique_ptr<AboutDialog> m_about;
+    std::unique_ptr<UpdateDialog> m_update;
     std::unique_ptr<LocalBotDatabase> m_localBots;
     std::unique_ptr<LocalBotDatabaseDialog> m_localBotsWindow;
     std::unique_ptr<TreeCommands> m_treeCommands;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The texts of the downloads, the update window and the About box.
+namespace WebTexts {
+
+inline const QString kTransferFailed =
+    QStringLiteral("An error has occured in the file transfer.  Please try again later.");
+inline const QString kUpdatesFile = QStringLiteral("updates.dat");
+
+inline QString idLine(const QString &localName)
+{
+    return QStringLiteral("ID=") + localName;
+}
+
+inline QString yourVersion(const QString &version)
+{
+    return QStringLiteral("You have Fragkit version ") + version;
+}
+
+} // namespace WebTexts

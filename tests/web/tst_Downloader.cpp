@@ -1,0 +1,146 @@
+#include "platform/Settings.h"
+#include "support/FakeServices.h"
+#include "support/TestSupport.h"
+#include "web/Downloader.h"
+#include "web/HttpServer.h"
+#include "web/WebTexts.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+using Kind = ScriptedPrompter::Kind;
+
+class TstDownloader : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_work;
+    QString local(const QString &name) const { return QDir(m_work.path()).filePath(name); }
+
+    static Settings direct()
+    {
+        Settings s;
+        s.Access = QStringLiteral("Direct");
+        s.Timeout = QStringLiteral("5");
+        return s;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void responses_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("the file") << 200 << QByteArray("ID=updates.dat\r\nA\r\n") << true << false;
+        QTest::newRow("CR alone ends the line") << 200 << QByteArray("ID=updates.dat\rA") << true << false;
+        QTest::newRow("an error page is stored and fails") << 404 << QByteArray("<html>gone</html>") << false << false;
+        QTest::newRow("LF alone does not end the line") << 200 << QByteArray("ID=updates.dat\nA\n") << false << false;
+        QTest::newRow("case matters") << 200 << QByteArray("ID=Updates.dat\r\n") << false << false;
+        QTest::newRow("an empty answer") << 200 << QByteArray() << false << true;
+    }
+    void responses()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, accepted);
+        QFETCH(bool, message);
+        HttpServer server;
+        server.route("/updates/updates.dat", {status, body, 0, {}});
+        auto [services, fakes] = FakeServices::make();
+        writeBytes(local("updates.dat"), "an older copy");
+        if (message)
+            fakes.prompter->expect(Kind::Information, WebTexts::kTransferFailed);
+        Downloader downloader(*services.prompter);
+        QCOMPARE(downloader.DownloadFile(server.base(), "/updates/updates.dat", "updates.dat", direct(), m_work.path(),
+                                         nullptr),
+                 accepted);
+        QVERIFY(fakes.prompter->allAnswered());
+        QCOMPARE(readBytes(local("updates.dat")), body);
+    }
+
+    void failuresOfTheTransfer_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("no server") << "refused";
+        QTest::newRow("too slow") << "slow";
+        QTest::newRow("a redirect loop") << "loop";
+        QTest::newRow("a body over 16 MiB") << "large";
+        QTest::newRow("a time-out that is no number") << "timeout";
+        QTest::newRow("a proxy without a port") << "proxy";
+    }
+    void failuresOfTheTransfer()
+    {
+        QFETCH(QString, what);
+        HttpServer server;
+        server.route("/slow", {200, "ID=slow\r\n", 3000, {}});
+        server.route("/loop", {302, {}, 0, "/loop"});
+        server.route("/large", {200, "ID=large\r\n" + QByteArray(17 * 1024 * 1024, 'x'), 0, {}});
+        server.route("/timeout", {200, "ID=timeout\r\n", 0, {}});
+        server.route("/proxy", {200, "ID=proxy\r\n", 0, {}});
+        server.route("/refused", {200, "ID=refused\r\n", 0, {}});
+        Settings settings = direct();
+        QString base = server.base();
+        if (what == "refused")
+            base = QStringLiteral("http://127.0.0.1:1");
+        if (what == "slow")
+            settings.Timeout = QStringLiteral("1");
+        if (what == "timeout")
+            settings.Timeout = QStringLiteral("soon");
+        if (what == "proxy") {
+            settings.Access = QStringLiteral("Proxy");
+            settings.Proxy = QStringLiteral("127.0.0.1");
+            settings.Port = QString();
+        }
+        auto [services, fakes] = FakeServices::make();
+        fakes.prompter->expect(Kind::Information, WebTexts::kTransferFailed);
+        Downloader downloader(*services.prompter);
+        QVERIFY(!downloader.DownloadFile(base, "/" + what, what, settings, m_work.path(), nullptr));
+        QVERIFY(fakes.prompter->allAnswered());
+    }
+
+    void updateNotes_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("headed by the version") << QByteArray("ID=updates.dat\r\nA\r\nB\r\n")
+                                               << "You have Fragkit version 6.00\n\nA\nB\n";
+        QTest::newRow("a second ID line") << QByteArray("ID=updates.dat\r\nA\r\nID=updates.dat\r\n")
+                                          << "You have Fragkit version 6.00\n\nA\nYou have Fragkit version 6.00\n\n";
+        QTest::newRow("HTML stays text") << QByteArray("ID=updates.dat\r<b>bold</b>")
+                                         << "You have Fragkit version 6.00\n\n<b>bold</b>\n";
+    }
+    void updateNotes()
+    {
+        QFETCH(QByteArray, file);
+        QTEST(updateNotesText(file), "shown");
+    }
+
+    void throughAProxyOnAHighPort()
+    {
+        HttpServer proxy;
+        proxy.route("/updates/updates.dat", {200, "ID=updates.dat\r\n", 0, {}});
+        Settings settings = direct();
+        settings.Access = QStringLiteral("Proxy");
+        settings.Proxy = QStringLiteral("127.0.0.1");
+        settings.Port = QString::number(proxy.port()); // often above 32767
+        auto [services, fakes] = FakeServices::make();
+        Downloader downloader(*services.prompter);
+        QVERIFY(downloader.DownloadFile(QStringLiteral("http://updates.invalid"), "/updates/updates.dat", "updates.dat",
+                                        settings, m_work.path(), nullptr));
+        QCOMPARE(proxy.requests, 1);
+        // Direct passes the proxy by, whatever it holds.
+        settings.Access = QStringLiteral("Direct");
+        settings.Port = QStringLiteral("no number");
+        QVERIFY(downloader.DownloadFile(proxy.base(), "/updates/updates.dat", "updates.dat", settings, m_work.path(),
+                                        nullptr));
+    }
+};
+
+QTEST_MAIN(TstDownloader)
+#include "tst_Downloader.moc"
