@@ -2,6 +2,7 @@
 
 #include "bots/BotEditorDialog.h"
 #include "bots/BotsTexts.h"
+#include "bots/InternetBotDatabaseDialog.h"
 #include "bots/LocalBotDatabase.h"
 #include "bots/LocalBotDatabaseDialog.h"
 #include "document/CommandTable.h"
@@ -34,6 +35,12 @@ void BotCommands::registerCommands(CommandTable &table)
     table.add({u"MnuBots_RemoveAllBot"_s, u"Remove All Bot"_s, [this] { RemoveAllBot(); }});
     table.add(
         {u"MnuDatabase_LocalBotDatabase"_s, u"Local Bot Database"_s, [this] { LocalBotDatabaseWindow(); }});
+    if (m_internetWindow) {
+        table.add({u"MnuDatabase_InternetBotDatabase"_s, u"Internet Bot Database"_s,
+                   [this] { InternetBotDatabaseWindow(); }});
+        table.add({u"MnuBots_AddBotFromInternetDatabase"_s, u"Add Bot From Internet Database"_s,
+                   [this] { m_internetWindow->open(true); }});
+    }
 }
 
 int BotCommands::selectedBot()
@@ -89,13 +96,26 @@ void BotCommands::AddBotFromLocalDatabase()
     m_databaseWindow.open(true);
 }
 
-void BotCommands::LocalBotDatabaseWindow()
+bool BotCommands::documentChosen() const
 {
     const int selected = m_window.selectedNode();
-    // Adding needs a document that loaded: after a failed load it would add to half a document.
-    const bool document = selected > 0 && m_window.treeModel().node(selected).isDocument() &&
-                          !m_window.document().current_file_name.isEmpty();
+    // After a failed load it would add to half a document.
+    return selected > 0 && m_window.treeModel().node(selected).isDocument() &&
+           !m_window.document().current_file_name.isEmpty();
+}
+
+void BotCommands::LocalBotDatabaseWindow()
+{
+    const bool document = documentChosen();
     if (document)
         m_window.showTab(SectionId::Manual_Bots);
     m_databaseWindow.open(document);
+}
+
+void BotCommands::InternetBotDatabaseWindow()
+{
+    const bool document = documentChosen();
+    if (document)
+        m_window.showTab(SectionId::Manual_Bots);
+    m_internetWindow->open(document);
 }

@@ -2,6 +2,7 @@
 
 class BotEditorDialog;
 class CommandTable;
+class InternetBotDatabaseDialog;
 class LocalBotDatabase;
 class LocalBotDatabaseDialog;
 class WindowSeam;
@@ -23,6 +24,8 @@ public:
     void AddBotFromLocalDatabase();
     // Database, Local Bot Database: adding to the document only with a document chosen.
     void LocalBotDatabaseWindow();
+    void InternetBotDatabaseWindow();
+    void setInternetWindow(InternetBotDatabaseDialog *window) { m_internetWindow = window; }
 
 private:
     // The selected row of Manual_Bots, from 1; 0 with "Select a bot first" when the list is empty,
@@ -33,4 +36,7 @@ private:
     BotEditorDialog &m_editor;
     LocalBotDatabase &m_database;
     LocalBotDatabaseDialog &m_databaseWindow;
+    InternetBotDatabaseDialog *m_internetWindow = nullptr;
+    // Adding to the document from a database window needs a document that loaded.
+    bool documentChosen() const;
 };

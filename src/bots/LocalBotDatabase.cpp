@@ -75,6 +75,13 @@ void LocalBotDatabase::removeAt(int row)
     endRemoveRows();
 }
 
+void LocalBotDatabase::clearAll()
+{
+    beginResetModel();
+    m_bots.clear();
+    endResetModel();
+}
+
 int LocalBotDatabase::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : count();

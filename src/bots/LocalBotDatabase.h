@@ -30,6 +30,7 @@ public:
     const BotEntry &bot(int row) const { return m_bots.at(row); }
     void append(const BotEntry &bot);
     void removeAt(int row);
+    void clearAll();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -2,6 +2,7 @@
 
 #include "bots/BotCommands.h"
 #include "bots/BotEditorDialog.h"
+#include "bots/InternetBotDatabaseDialog.h"
 #include "bots/LocalBotDatabase.h"
 #include "bots/LocalBotDatabaseDialog.h"
 #include "document/AddModDialog.h"
@@ -52,11 +53,14 @@ FragkitWindows::FragkitWindows(AppContext &context)
     m_localBotsWindow = std::make_unique<LocalBotDatabaseDialog>(*m_main, *m_localBots, m_main.get());
     m_botEditor = std::make_unique<BotEditorDialog>(*m_main, m_main.get());
     m_botCommands = std::make_unique<BotCommands>(*m_main, *m_botEditor, *m_localBots, *m_localBotsWindow);
+    m_downloader = std::make_unique<Downloader>(*context.services.prompter);
+    m_internetBots =
+        std::make_unique<InternetBotDatabaseDialog>(*m_main, *m_downloader, *m_localBots, m_main.get());
+    m_botCommands->setInternetWindow(m_internetBots.get());
     m_botCommands->registerCommands(commands);
     m_botBase = context.path(LocalBotDatabase::kFileName);
     m_remote = std::make_unique<RemoteConsoleWindow>(*m_main, m_main.get());
     m_remote->registerCommands(commands);
-    m_downloader = std::make_unique<Downloader>(*context.services.prompter);
     m_about = std::make_unique<AboutDialog>(*m_main, m_main.get());
     m_update = std::make_unique<UpdateDialog>(*m_main, *m_downloader, m_main.get());
     registerWebCommands(commands, *m_about, *m_update);
@@ -84,6 +88,7 @@ FragkitWindows::~FragkitWindows()
     m_remote->setParent(nullptr);
     m_about->setParent(nullptr);
     m_update->setParent(nullptr);
+    m_internetBots->setParent(nullptr);
 }
 
 bool FragkitWindows::load()
@@ -111,4 +116,5 @@ void FragkitWindows::setCaptions()
     m_remote->setWindowTitle(QStringLiteral("Remote Control"));
     m_about->setWindowTitle(QStringLiteral("About"));
     m_update->setWindowTitle(QStringLiteral("Check For Update"));
+    m_internetBots->setWindowTitle(QStringLiteral("Internet Bot Database"));
 }

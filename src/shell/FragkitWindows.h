@@ -7,6 +7,7 @@
 class AboutDialog;
 class AddCfgFileDialog;
 class Downloader;
+class InternetBotDatabaseDialog;
 class UpdateDialog;
 class BotCommands;
 class BotEditorDialog;
@@ -47,6 +48,7 @@ public:
     LocalBotDatabase &localBots() { return *m_localBots; }
     RemoteConsoleWindow &remote() { return *m_remote; }
     Downloader &downloader() { return *m_downloader; }
+    InternetBotDatabaseDialog &internetBots() { return *m_internetBots; }
     LocalBotDatabaseDialog &localBotsWindow() { return *m_localBotsWindow; }
 
 private:
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<Downloader> m_downloader;
     std::unique_ptr<AboutDialog> m_about;
     std::unique_ptr<UpdateDialog> m_update;
+    std::unique_ptr<InternetBotDatabaseDialog> m_internetBots;
     std::unique_ptr<LocalBotDatabase> m_localBots;
     std::unique_ptr<LocalBotDatabaseDialog> m_localBotsWindow;
     std::unique_ptr<TreeCommands> m_treeCommands;

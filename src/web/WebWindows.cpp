@@ -4,10 +4,10 @@
 #include "document/WindowSeam.h"
 #include "platform/AppContext.h"
 #include "platform/BuildInfo.h"
-#include "web/Downloader.h"
-#include "web/WebTexts.h"
 #include "ui_AboutDialog.h"
 #include "ui_UpdateDialog.h"
+#include "web/Downloader.h"
+#include "web/WebTexts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,11 +33,13 @@ UpdateDialog::~UpdateDialog() = default;
 void UpdateDialog::open()
 {
     m_ui->Txtupdate->clear();
+    // Shown modal at once, drawn empty first while the download runs.
+    setWindowModality(Qt::ApplicationModal);
     show();
     QCoreApplication::processEvents();
     AppContext &context = m_window.context();
-    if (!m_downloader.DownloadFile(HomeBaseUrl(), u"/updates/"_s + kUpdatesFile, kUpdatesFile, m_window.settings(),
-                                   context.programFolder, this)) {
+    if (!m_downloader.DownloadFile(HomeBaseUrl(), u"/updates/"_s + kUpdatesFile, kUpdatesFile,
+                                   m_window.settings(), context.programFolder, this)) {
         context.services.prompter->information(this, kTransferFailed);
         hide();
         return;

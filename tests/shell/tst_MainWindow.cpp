@@ -85,8 +85,7 @@ private Q_SLOTS:
         QVERIFY(action(main(), "MnuRun_StartQuakeIIIArena")->isEnabled());
         QVERIFY(action(main(), "MnuOption_Scanformaps")->isEnabled());
         QVERIFY(action(main(), "MnuHelp_About")->isEnabled());
-        // Commands of later work are shown but cannot be clicked.
-        QVERIFY(!action(main(), "MnuDatabase_InternetBotDatabase")->isEnabled());
+        QVERIFY(action(main(), "MnuDatabase_InternetBotDatabase")->isEnabled());
     }
 
     void newDocumentIsCreatedAndLoaded()
