@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace TestSupport;
 using Kind = ScriptedPrompter::Kind;
@@ -39,8 +40,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("message");
         QTest::newRow("the file") << 200 << QByteArray("ID=updates.dat\r\nA\r\n") << true << false;
         QTest::newRow("CR alone ends the line") << 200 << QByteArray("ID=updates.dat\rA") << true << false;
-        QTest::newRow("an error page is stored and fails") << 404 << QByteArray("<html>gone</html>") << false << false;
-        QTest::newRow("LF alone does not end the line") << 200 << QByteArray("ID=updates.dat\nA\n") << false << false;
+        QTest::newRow("an error page is stored and fails")
+            << 404 << QByteArray("<html>gone</html>") << false << false;
+        QTest::newRow("LF alone does not end the line")
+            << 200 << QByteArray("ID=updates.dat\nA\n") << false << false;
         QTest::newRow("case matters") << 200 << QByteArray("ID=Updates.dat\r\n") << false << false;
         QTest::newRow("an empty answer") << 200 << QByteArray() << false << true;
     }
@@ -57,8 +60,8 @@ private Q_SLOTS:
         if (message)
             fakes.prompter->expect(Kind::Information, WebTexts::kTransferFailed);
         Downloader downloader(*services.prompter);
-        QCOMPARE(downloader.DownloadFile(server.base(), "/updates/updates.dat", "updates.dat", direct(), m_work.path(),
-                                         nullptr),
+        QCOMPARE(downloader.DownloadFile(server.base(), "/updates/updates.dat", "updates.dat", direct(),
+                                         m_work.path(), nullptr),
                  accepted);
         QVERIFY(fakes.prompter->allAnswered());
         QCOMPARE(readBytes(local("updates.dat")), body);
@@ -104,16 +107,38 @@ private Q_SLOTS:
         QVERIFY(fakes.prompter->allAnswered());
     }
 
+    void aSecondRequestWhileOneWaitsIsRefused()
+    {
+        HttpServer server;
+        server.route("/slow", {200, "ID=slow\r\n", 1000, {}});
+        auto [services, fakes] = FakeServices::make();
+        Downloader downloader(*services.prompter);
+        // The refusal cancels the running transfer, which then fails in its turn.
+        fakes.prompter->expect(Kind::Information, WebTexts::kTransferFailed);
+        fakes.prompter->expect(Kind::Information, WebTexts::kTransferFailed);
+        bool second = true;
+        QTimer::singleShot(100, [&] {
+            QVERIFY(downloader.isBusy());
+            second =
+                downloader.DownloadFile(server.base(), "/slow", "other", direct(), m_work.path(), nullptr);
+        });
+        QVERIFY(!downloader.DownloadFile(server.base(), "/slow", "slow", direct(), m_work.path(), nullptr));
+        QVERIFY(!second);
+        QVERIFY(!downloader.isBusy());
+        QVERIFY(fakes.prompter->allAnswered());
+    }
+
     void updateNotes_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("headed by the version") << QByteArray("ID=updates.dat\r\nA\r\nB\r\n")
-                                               << "You have Fragkit version 6.00\n\nA\nB\n";
-        QTest::newRow("a second ID line") << QByteArray("ID=updates.dat\r\nA\r\nID=updates.dat\r\n")
-                                          << "You have Fragkit version 6.00\n\nA\nYou have Fragkit version 6.00\n\n";
-        QTest::newRow("HTML stays text") << QByteArray("ID=updates.dat\r<b>bold</b>")
-                                         << "You have Fragkit version 6.00\n\n<b>bold</b>\n";
+        QTest::newRow("headed by the version")
+            << QByteArray("ID=updates.dat\r\nA\r\nB\r\n") << "You have Fragkit version 6.00\n\nA\nB\n";
+        QTest::newRow("a second ID line")
+            << QByteArray("ID=updates.dat\r\nA\r\nID=updates.dat\r\n")
+            << "You have Fragkit version 6.00\n\nA\nYou have Fragkit version 6.00\n\n";
+        QTest::newRow("HTML stays text")
+            << QByteArray("ID=updates.dat\r<b>bold</b>") << "You have Fragkit version 6.00\n\n<b>bold</b>\n";
     }
     void updateNotes()
     {
@@ -131,14 +156,14 @@ private Q_SLOTS:
         settings.Port = QString::number(proxy.port()); // often above 32767
         auto [services, fakes] = FakeServices::make();
         Downloader downloader(*services.prompter);
-        QVERIFY(downloader.DownloadFile(QStringLiteral("http://updates.invalid"), "/updates/updates.dat", "updates.dat",
-                                        settings, m_work.path(), nullptr));
+        QVERIFY(downloader.DownloadFile(QStringLiteral("http://updates.invalid"), "/updates/updates.dat",
+                                        "updates.dat", settings, m_work.path(), nullptr));
         QCOMPARE(proxy.requests, 1);
         // Direct passes the proxy by, whatever it holds.
         settings.Access = QStringLiteral("Direct");
         settings.Port = QStringLiteral("no number");
-        QVERIFY(downloader.DownloadFile(proxy.base(), "/updates/updates.dat", "updates.dat", settings, m_work.path(),
-                                        nullptr));
+        QVERIFY(downloader.DownloadFile(proxy.base(), "/updates/updates.dat", "updates.dat", settings,
+                                        m_work.path(), nullptr));
     }
 };
 
