@@ -45,7 +45,7 @@ public:
     // Empties the Bots tab's box with the selected bot's coloured name.
     virtual void clearColorName() = 0;
 
-    // Runs another Part's command by its menu entry; false when that command is not there.
+    // Runs another subsystem's command by its menu entry; false when that command is not there.
     virtual bool handOver(const QString &objectName) = 0;
 
     // The tree view: show a node's children, start editing a node's text.

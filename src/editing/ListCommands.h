@@ -33,7 +33,7 @@ public:
     void PasteRow();
 
 private:
-    // What a command acts on: a section, or another Part's command by its menu entry.
+    // What a command acts on: a section, or another subsystem's command by its menu entry.
     struct Target
     {
         std::optional<SectionId> section;

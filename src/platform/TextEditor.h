@@ -4,10 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-// The desktop's default application for plain text, found the way the
-// freedesktop.org specifications say: the "text/plain" entry of the
-// mimeapps.list files, else of the mimeinfo.cache files, then its desktop
-// file's Exec line. The file's own contents never choose the program.
+// The desktop's default application for plain text, found as the desktop
+// itself finds it: the "text/plain" entry of the mimeapps.list files, else of
+// the mimeinfo.cache files, then its desktop file's Exec line. The file's own
+// contents never choose the program.
 namespace TextEditor {
 
 struct Launch
