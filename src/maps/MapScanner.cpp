@@ -154,6 +154,16 @@ void MapScanner::finish(Outcome outcome)
 
 bool MapScanner::replaceFolder(const QString &name, Outcome &outcome)
 {
+    QList<std::pair<QString, QString>> files;
+    const QDir staged(QDir(m_staging->path()).filePath(name));
+    for (const QFileInfo &info : staged.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        files.append({info.filePath(), info.fileName()});
+    return moveInto(name, files, outcome);
+}
+
+bool MapScanner::moveInto(const QString &name, const QList<std::pair<QString, QString>> &files,
+                          Outcome &outcome)
+{
     QDir work(m_workingFolder);
     if (!work.mkpath(name)) {
         outcome.notices.append(QStringLiteral("The folder %1 cannot be created").arg(work.filePath(name)));
@@ -167,32 +177,16 @@ bool MapScanner::replaceFolder(const QString &name, Outcome &outcome)
             return false;
         }
     }
-    const QDir staged(QDir(m_staging->path()).filePath(name));
-    for (const QFileInfo &info :
-         staged.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name)) {
-        if (!info.isFile() || info.isSymLink())
-            continue;
-        QFile::rename(info.filePath(), target.filePath(info.fileName()));
-    }
-    return true;
-}
-
-bool MapScanner::moveInto(const QString &name, const QList<std::pair<QString, QString>> &files,
-                          Outcome &outcome)
-{
-    QDir work(m_workingFolder);
-    if (!work.mkpath(name)) {
-        outcome.notices.append(QStringLiteral("The folder %1 cannot be created").arg(work.filePath(name)));
-        return false;
-    }
-    const QDir target(work.filePath(name));
-    for (const QString &old : target.entryList(QDir::Files | QDir::System | QDir::Hidden))
-        QFile::remove(target.filePath(old));
     for (const auto &[from, to] : files) {
         const QFileInfo info(from);
         // Regular files with plain names only: nothing in an archive places a link.
-        if (info.isFile() && !info.isSymLink() && !to.contains(u'/') && !to.startsWith(u'.'))
-            QFile::rename(from, target.filePath(to));
+        if (!info.isFile() || info.isSymLink() || to.contains(u'/') || to.startsWith(u'.'))
+            continue;
+        QFile file(from);
+        if (!file.rename(target.filePath(to))) {
+            outcome.notices.append(file.errorString());
+            return false;
+        }
     }
     return true;
 }
