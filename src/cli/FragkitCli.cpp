@@ -281,8 +281,8 @@ int levelshot(const QStringList &args, QTextStream &out, QTextStream &err, const
     const QString target = line.value(u"--out"_s);
     if (map.isEmpty() || target.isEmpty())
         return usageError(err, u"levelshot needs a MAP and --out FILE.png"_s);
-    QStringList files =
-        QDir(QDir(programFolder).filePath(MapsTexts::kLevelshotsFolder)).entryList(QDir::Files, QDir::Name);
+    QStringList files = QDir(QDir(programFolder).filePath(MapsTexts::kLevelshotsFolder))
+                            .entryList(QDir::Files, QDir::Unsorted);
     std::sort(files.begin(), files.end());
     const QString file = MapCatalogue::levelshotFor(map.toLower(), files);
     const QImage image = MapCatalogue::readLevelshot(programFolder, file);

@@ -61,7 +61,7 @@ void appendPairs(QStringList &out, QStringView piece)
 }
 
 constexpr QLatin1StringView kKeys[] = {
-    QLatin1StringView("map"),       QLatin1StringView("longname"), QLatin1StringView("bots"),
+    QLatin1StringView("map"),       QLatin1StringView("longname"),     QLatin1StringView("bots"),
     QLatin1StringView("fraglimit"), QLatin1StringView("capturelimit"), QLatin1StringView("timelimit"),
     QLatin1StringView("type"),
 };
@@ -222,7 +222,8 @@ bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error)
         }
         if (reader.hasError()) {
             if (error)
-                *error = {QDir::toNativeSeparators(temp.fileName()), reader.errorString(), reader.errorNumber()};
+                *error = {QDir::toNativeSeparators(temp.fileName()), reader.errorString(),
+                          reader.errorNumber()};
             return false;
         }
         if (!writer.flush())
@@ -267,7 +268,8 @@ Choices readChoices(const QString &workingFolder)
     Choices result;
     const QDir work(workingFolder);
     // One listing of the folder, in name order, serves every lookup.
-    QStringList files = QDir(work.filePath(MapsTexts::kLevelshotsFolder)).entryList(QDir::Files, QDir::Name);
+    QStringList files =
+        QDir(work.filePath(MapsTexts::kLevelshotsFolder)).entryList(QDir::Files, QDir::Unsorted);
     std::sort(files.begin(), files.end());
     for (const QString &file : files) {
         const qsizetype dot = file.indexOf(u'.');
@@ -287,9 +289,12 @@ Choices readChoices(const QString &workingFolder)
     }
     // The gametype words and the lists they fill, in the order a map is added to them.
     static const std::pair<QLatin1StringView, ChoiceList> words[] = {
-        {QLatin1StringView("ffa"), FFA_Maps},         {QLatin1StringView("ctf"), CTF_Maps},
-        {QLatin1StringView("tourney"), TOUR_Maps},    {QLatin1StringView("team"), TEAM_Maps},
-        {QLatin1StringView("oneflag"), OneFlagCTF_Maps}, {QLatin1StringView("overload"), Overload_Maps},
+        {QLatin1StringView("ffa"), FFA_Maps},
+        {QLatin1StringView("ctf"), CTF_Maps},
+        {QLatin1StringView("tourney"), TOUR_Maps},
+        {QLatin1StringView("team"), TEAM_Maps},
+        {QLatin1StringView("oneflag"), OneFlagCTF_Maps},
+        {QLatin1StringView("overload"), Overload_Maps},
         {QLatin1StringView("harvester"), Harvester_Maps},
     };
     LineReader reader(&catalogue);
