@@ -181,12 +181,8 @@ void BotEditorDialog::showPortrait(int index)
 
 void BotEditorDialog::drawName()
 {
-    QPixmap picture(m_ui->ColorName->size());
-    QPainter painter(&picture);
-    ColorName::DrawColorName(painter, picture.rect(), palette().color(QPalette::Window),
-                             m_ui->TxtNameCode->text());
-    painter.end();
-    m_ui->ColorName->setPixmap(picture);
+    m_ui->ColorName->setPixmap(ColorName::picture(m_ui->ColorName->size(), palette().color(QPalette::Window),
+                                                  m_ui->TxtNameCode->text()));
 }
 
 void BotEditorDialog::accept()

@@ -42,7 +42,9 @@ QList<Cell> cells(QStringView text)
         return out;
     }
     // The text from a position, cut at the end.
-    auto at = [&](qsizetype p, qsizetype n) { return p < length ? text.sliced(p, qMin(n, length - p)) : QStringView(); };
+    auto at = [&](qsizetype p, qsizetype n) {
+        return p < length ? text.sliced(p, qMin(n, length - p)) : QStringView();
+    };
     auto draw = [&](qsizetype p, int x, const QColor &colour) {
         if (p < length)
             out.append({x, text[p], colour});
@@ -103,6 +105,14 @@ void DrawColorName(QPainter &painter, const QRect &box, const QColor &background
         painter.drawText(place, Qt::AlignLeft | Qt::AlignTop, QString(c.character));
     }
     painter.restore();
+}
+
+QPixmap picture(const QSize &size, const QColor &background, const QString &text)
+{
+    QPixmap pixmap(size);
+    QPainter painter(&pixmap);
+    DrawColorName(painter, pixmap.rect(), background, text);
+    return pixmap;
 }
 
 } // namespace ColorName

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 
 class QPainter;
@@ -31,5 +32,8 @@ constexpr int kCellTwips = 180;
 // Clears the box and draws the name's cells into it, each cell 180 twips wide
 // (at the painter's device's resolution), cut at the box's right edge.
 void DrawColorName(QPainter &painter, const QRect &box, const QColor &background, const QString &text);
+
+// A picture of the box's size with the name drawn into it, for a label.
+QPixmap picture(const QSize &size, const QColor &background, const QString &text);
 
 } // namespace ColorName

@@ -157,12 +157,9 @@ void InternetBotDatabaseDialog::addToLocal()
 void InternetBotDatabaseDialog::showSelectedName()
 {
     const QModelIndex current = m_ui->InternetBots->currentIndex();
-    QPixmap picture(m_ui->ColorName->size());
-    QPainter painter(&picture);
-    ColorName::DrawColorName(painter, picture.rect(), palette().color(QPalette::Window),
-                             current.isValid() ? m_bots.bot(current.row()).name() : QString());
-    painter.end();
-    m_ui->ColorName->setPixmap(picture);
+    m_ui->ColorName->setPixmap(
+        ColorName::picture(m_ui->ColorName->size(), palette().color(QPalette::Window),
+                           current.isValid() ? m_bots.bot(current.row()).name() : QString()));
 }
 
 bool InternetBotDatabaseDialog::eventFilter(QObject *watched, QEvent *event)

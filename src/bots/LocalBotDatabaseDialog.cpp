@@ -68,12 +68,8 @@ int LocalBotDatabaseDialog::selectedRow() const
 void LocalBotDatabaseDialog::showSelectedName()
 {
     const int row = selectedRow();
-    QPixmap picture(m_ui->ColorName->size());
-    QPainter painter(&picture);
-    ColorName::DrawColorName(painter, picture.rect(), palette().color(QPalette::Window),
-                             row < 0 ? QString() : m_bots.bot(row).name());
-    painter.end();
-    m_ui->ColorName->setPixmap(picture);
+    m_ui->ColorName->setPixmap(ColorName::picture(m_ui->ColorName->size(), palette().color(QPalette::Window),
+                                                  row < 0 ? QString() : m_bots.bot(row).name()));
 }
 
 int LocalBotDatabaseDialog::botToActOn()

@@ -365,11 +365,7 @@ void MainWindow::clearColorName()
 
 void MainWindow::showColorName(const QString &name)
 {
-    QPixmap picture(m_colorName->size());
-    QPainter painter(&picture);
-    ColorName::DrawColorName(painter, picture.rect(), palette().color(QPalette::Window), name);
-    painter.end();
-    m_colorName->setPixmap(picture);
+    m_colorName->setPixmap(ColorName::picture(m_colorName->size(), palette().color(QPalette::Window), name));
 }
 
 void MainWindow::onListClicked(QTreeView *list)
