@@ -41,6 +41,7 @@ RemoteConsoleWindow::~RemoteConsoleWindow() = default;
 void RemoteConsoleWindow::registerCommands(CommandTable &table)
 {
     table.add({u"MnuRun_StartRemoteControl"_s, u"Start Remote Control"_s, [this] {
+                   loadPassword();
                    show();
                    raise();
                    activateWindow();
@@ -54,11 +55,21 @@ void RemoteConsoleWindow::load()
         context.store.read(SettingsStore::kMainSection, u"Server_IP"_s, u"localhost"_s, 100));
     m_ui->Txt_Port->setText(
         context.store.read(SettingsStore::kMainSection, u"Server_Port"_s, u"27960"_s, 100));
+    buildTree();
+}
+
+void RemoteConsoleWindow::loadPassword()
+{
+    // Asked when the window is first shown, not at start-up: the desktop's store
+    // may take its time to answer, and most runs never open the console.
+    if (m_passwordLoaded)
+        return;
+    m_passwordLoaded = true;
+    AppContext &context = m_window.context();
     // The credential store first; an old value of the settings file, or the default, else.
     const auto stored = context.services.credentials->read(kPasswordKey);
     m_ui->Txt_Passw->setText(
         stored ? *stored : context.store.read(SettingsStore::kMainSection, kPasswordKey, u"zebrafin"_s, 100));
-    buildTree();
 }
 
 void RemoteConsoleWindow::buildTree()

@@ -24,7 +24,7 @@ public:
 
     // Run, Start Remote Control: shows the window, not modal.
     void registerCommands(CommandTable &table);
-    // The load at start-up: the remembered target and password, the command tree.
+    // The load at start-up: the remembered target and the command tree.
     void load();
 
     void sendCommand();
@@ -39,6 +39,7 @@ protected:
 
 private:
     void buildTree();
+    void loadPassword();
     void send(const QByteArray &datagram);
     void received();
     void ok();
@@ -50,4 +51,5 @@ private:
     QStringList m_history;
     int m_historyPosition = 0;
     bool m_toldNotRemembered = false;
+    bool m_passwordLoaded = false;
 };
