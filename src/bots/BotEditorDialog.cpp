@@ -122,25 +122,7 @@ void BotEditorDialog::activate()
     if (list.open(QIODevice::ReadOnly))
         m_ui->CmbBotModel->addItems(BotModels::fromBotList(list.readAll()));
     // Then the names the game's bots go by, from the scanned scripts, each once.
-    QStringList names;
-    const QDir work(m_window.context().programFolder);
-    const QDir botNames(work.filePath(MapsTexts::kBotNamesFolder));
-    const QDir scripts(work.filePath(MapsTexts::kScriptsFolder));
-    QStringList files;
-    for (const QString &f : botNames.entryList({u"*.txt"_s}, QDir::Files, QDir::Name))
-        files.append(botNames.filePath(f));
-    for (const QString &f : scripts.entryList({u"*.bot"_s}, QDir::Files, QDir::Name))
-        files.append(scripts.filePath(f));
-    for (const QString &path : files) {
-        QFile script(path);
-        if (!script.open(QIODevice::ReadOnly))
-            continue;
-        for (const QString &name : BotModels::namesInScript(script.read(1 << 20))) {
-            if (Cp1252::isStorableField(name) && !names.contains(name))
-                names.append(name);
-        }
-    }
-    m_ui->CmbBotModel->addItems(names);
+    m_ui->CmbBotModel->addItems(BotModels::scannedNames(m_window.context().programFolder));
     if (isAddMode()) {
         m_ui->TxtNameCode->setText(u"Anarki"_s);
         choose(m_ui->CmbBotModel, u"Anarki"_s);

@@ -1,6 +1,10 @@
 #include "bots/BotModels.h"
 
+#include "maps/MapsTexts.h"
 #include "platform/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -46,6 +50,29 @@ QStringList fromBotList(const QByteArray &bytes)
             entry.append(c);
     }
     flush();
+    return names;
+}
+
+QStringList scannedNames(const QString &programFolder)
+{
+    QStringList names;
+    const QDir work(programFolder);
+    const QDir botNames(work.filePath(MapsTexts::kBotNamesFolder));
+    const QDir scripts(work.filePath(MapsTexts::kScriptsFolder));
+    QStringList files;
+    for (const QString &f : botNames.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        files.append(botNames.filePath(f));
+    for (const QString &f : scripts.entryList({QStringLiteral("*.bot")}, QDir::Files, QDir::Name))
+        files.append(scripts.filePath(f));
+    for (const QString &path : files) {
+        QFile script(path);
+        if (!script.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &name : namesInScript(script.read(1 << 20))) {
+            if (Cp1252::isStorableField(name) && !names.contains(name))
+                names.append(name);
+        }
+    }
     return names;
 }
 

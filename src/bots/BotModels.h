@@ -19,6 +19,11 @@ QStringList fromBotList(const QByteArray &bytes);
 // strings, "//" and "/* */" comments).
 QStringList namesInScript(const QByteArray &bytes);
 
+// The names the scanned game data defines: the bots scan's "botnames/*.txt"
+// (name order), then the extracted "scripts/*.bot" files; each name once, only
+// names a document can hold.
+QStringList scannedNames(const QString &programFolder);
+
 // The editor's portrait k (1 to 33): one of our own pictures for each built-in
 // model, the 33rd for every scanned one. Drawn here, of the given size.
 QImage portrait(int k, const QSize &size);

@@ -1,12 +1,16 @@
 #include "cli/FragkitCli.h"
 
+#include "check/ConfigCheck.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
+#include "launch/ServerWatch.h"
 #include "launch/WriteServerConfig.h"
 #include "maps/MapCatalogue.h"
 #include "maps/MapScanner.h"
 #include "maps/MapsTexts.h"
+#include "platform/ChildProcess.h"
+#include "platform/GameFolder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
 #include "platform/Services.h"
@@ -20,6 +24,7 @@
 #include <QHostInfo>
 #include <QImage>
 #include <QMap>
+#include <QProcess>
 #include <QSaveFile>
 #include <QSet>
 #include <QUdpSocket>
@@ -48,6 +53,8 @@ Commands:
   scan       read the game's .pk3 archives for maps or bots, as Option, Scan does
   levelshot  write the levelshot of a scanned map as a PNG picture
   rcon       send a remote-control command to a running server
+  check      look a document over for mistakes before it runs
+  launch     start the server of a document and wait until it answers
 
 Options:
   --home DIR   the program folder (default: $FRAGKIT_HOME, a portable install
@@ -108,6 +115,46 @@ The server defaults to the remote console's remembered Server_IP and Server_Port
 
 Exit codes: 0 a reply came, 3 the reply was "Bad rconpassword.", 2 no reply
 (or a wrong command line).
+)"_s;
+
+const QString kLaunchHelp =
+    uR"(Usage: fragkit-cli launch DOCUMENT [--game DIR] [--mod DIR] [--program FILE] [--wait SECONDS]
+
+Starts a server as Run, Start Quake III Arena does, without windows: writes
+"Fragkit.cfg" (and "pbsv.cfg") into the program folder, copies them into the game
+folder's baseq3 and pb folders, and starts the program in the game folder with the
+document's command line, in a session of its own so that it outlives this command;
+its console output goes to "server.log" in the program folder. It then asks the
+server for "getinfo" at the document's net_port (on its net_ip, else 127.0.0.1)
+until it answers, and prints
+  server up: map MAP on port PORT (pid N)
+
+Options:
+  --game DIR       the game folder (default: the program folder's Quake3Path setting)
+  --mod DIR        the MOD directory the server plays in (default: baseq3)
+  --program FILE   the program to start, a path or a name in the game folder
+                   (default: Quake3.exe, else the first ioquake3-family program there)
+  --wait SECONDS   how long the server has to answer (default 20)
+
+Exit codes: 0 the server answered, 1 it could not be started, ended or did not
+answer in time (it is left running then), 2 usage.
+)"_s;
+
+const QString kCheckHelp = uR"(Usage: fragkit-cli check DOCUMENT [--mod DIR] [--game DIR]
+
+Looks the document over as Run, Check Config does, against the last scans of maps
+and bots and the cvar catalogue of the program folder, and prints one line per
+finding:
+  DOCUMENT:TAB:ROW: error|warning: message
+ROW 0 stands for the tab as a whole.
+
+Options:
+  --mod DIR    the MOD directory the server plays in (default: baseq3)
+  --game DIR   the game folder, where the MOD directory should be (default: the
+               program folder's Quake3Path setting)
+
+Exit codes: 0 nothing found, 1 warnings only, 2 errors (or a wrong command line),
+3 the document cannot be read.
 )"_s;
 
 // Takes the value of an option that needs one.
@@ -220,6 +267,144 @@ int generate(const QStringList &args, QTextStream &out, QTextStream &err, const 
     }
     out << result.game_arguments << "+exec " << kServerConfigFile << Qt::endl;
     return kOk;
+}
+
+// The game folder of --game, else of the program folder's settings; ends with "/".
+QString gameFolderOf(const CommandLine &line, const QString &programFolder)
+{
+    QString game = line.value(u"--game"_s);
+    if (game.isEmpty()) {
+        const SettingsStore store(QDir(programFolder).filePath(ProgramFolder::kSettingsFile));
+        game = store.read(SettingsStore::kMainSection, u"Quake3Path"_s, QString(), 100);
+    }
+    if (!game.isEmpty() && !game.endsWith(u'/'))
+        game += u'/';
+    return game;
+}
+
+int launch(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder)
+{
+    CommandLine line;
+    if (const auto done =
+            readCommandLine(args, {u"--game"_s, u"--mod"_s, u"--program"_s, u"--wait"_s}, {}, kLaunchHelp,
+                            u"only one document can be launched at a time"_s, out, err, line))
+        return *done;
+    if (line.operand.isEmpty())
+        return usageError(err, u"launch needs a DOCUMENT"_s);
+    bool ok = false;
+    const int wait = line.value(u"--wait"_s, u"20"_s).toInt(&ok);
+    if (!ok || wait < 1 || wait > 3600)
+        return usageError(err, u"--wait takes a number of seconds from 1 to 3600"_s);
+    const QString game = gameFolderOf(line, programFolder);
+    if (game.isEmpty() || !QFileInfo(game).isDir()) {
+        err << "fragkit-cli: no game folder: give --game DIR, or set Quake3Path in the program folder"
+            << Qt::endl;
+        return kFailed;
+    }
+    QString program = line.value(u"--program"_s);
+    if (program.isEmpty()) {
+        const QStringList candidates = GameFolder::runFileCandidates(game);
+        const int chosen = GameFolder::preselectedRunFile(candidates);
+        if (chosen < 0) {
+            err << "fragkit-cli: no program of the game in " << game << ": give --program FILE" << Qt::endl;
+            return kFailed;
+        }
+        program = candidates[chosen];
+    }
+    if (QFileInfo(program).isRelative())
+        program = game + program;
+
+    ConfigDocument document;
+    QString last_error_message;
+    if (!LoadConfigDocument(document, line.operand, last_error_message)) {
+        err << last_error_message << Qt::endl;
+        return kFailed;
+    }
+    if (!QDir().mkpath(programFolder)) {
+        err << "fragkit-cli: the program folder " << programFolder << " cannot be made" << Qt::endl;
+        return kFailed;
+    }
+    const SettingsStore store(QDir(programFolder).filePath(ProgramFolder::kSettingsFile));
+    ServerConfigInput input;
+    input.document = &document;
+    input.current_mod_dir = line.value(u"--mod"_s, u"baseq3"_s);
+    input.rotation_letter = store.read(SettingsStore::kMainSection, u"CvarString"_s, u"d"_s, 1);
+    input.output_folder = programFolder;
+    const ServerConfigResult config = WriteServerConfig(input);
+    if (!config.ok) {
+        err << config.last_error_message;
+        if (config.system_error)
+            err << ": " << config.system_error->component << ": " << config.system_error->description;
+        err << Qt::endl;
+        return kFailed;
+    }
+    // The config must reach the game; the PunkBuster one only where there is one to copy.
+    const QDir work(programFolder);
+    const QString target = game + u"baseq3/"_s + kServerConfigFile;
+    if (!GameFolder::copyReplacing(work.filePath(kServerConfigFile), target)) {
+        err << "fragkit-cli: " << kServerConfigFile << " cannot be copied to "
+            << QDir::toNativeSeparators(target) << Qt::endl;
+        return kFailed;
+    }
+    if (QFile::exists(work.filePath(kPunkBusterConfigFile)) &&
+        !GameFolder::copyReplacing(work.filePath(kPunkBusterConfigFile),
+                                   game + u"pb/"_s + kPunkBusterConfigFile))
+        err << "fragkit-cli: " << kPunkBusterConfigFile << " cannot be copied to " << game << "pb/"
+            << Qt::endl;
+
+    // Split the way the game's platform splits a command line; no shell sees it.
+    const QStringList arguments =
+        QProcess::splitCommand(config.game_arguments + u"+exec "_s + kServerConfigFile);
+    QString reason;
+    const auto pid = ChildProcess::start(program, arguments, game, work.filePath(kServerLogFile), &reason);
+    if (!pid) {
+        err << "fragkit-cli: " << QDir::toNativeSeparators(program) << " cannot be started: " << reason
+            << Qt::endl;
+        return kFailed;
+    }
+    const ServerAddress where = serverAddressOf(document);
+    ServerWatch watch(&ChildProcess::ended);
+    const ServerWatch::Outcome outcome = watch.run(*pid, where, wait * 1000);
+    switch (outcome.state) {
+    case ServerWatch::Outcome::State::Up:
+        out << "server up: map " << outcome.info.map << " on port " << where.port << " (pid " << *pid << ")"
+            << Qt::endl;
+        return kOk;
+    case ServerWatch::Outcome::State::Ended:
+        err << "fragkit-cli: the server ended before it answered (" << ServerWatch::endText(outcome.end)
+            << "); its output is in " << QDir::toNativeSeparators(work.filePath(kServerLogFile)) << Qt::endl;
+        return kFailed;
+    case ServerWatch::Outcome::State::NoAnswer:
+        break;
+    }
+    err << "fragkit-cli: the server did not answer on " << where.address.toString() << ':' << where.port
+        << " within " << wait << " seconds; it is left running as pid " << *pid << Qt::endl;
+    return kFailed;
+}
+
+int check(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder)
+{
+    CommandLine line;
+    if (const auto done = readCommandLine(args, {u"--mod"_s, u"--game"_s}, {}, kCheckHelp,
+                                          u"only one document can be checked at a time"_s, out, err, line))
+        return *done;
+    if (line.operand.isEmpty())
+        return usageError(err, u"check needs a DOCUMENT"_s);
+    ConfigDocument document;
+    QString last_error_message;
+    if (!LoadConfigDocument(document, line.operand, last_error_message)) {
+        err << "fragkit-cli: " << line.operand << ": " << last_error_message << Qt::endl;
+        return 3;
+    }
+    CheckInput input;
+    input.document = &document;
+    input.programFolder = programFolder;
+    input.modDir = line.value(u"--mod"_s, u"baseq3"_s);
+    input.gameFolder = gameFolderOf(line, programFolder);
+    const QList<CheckFinding> findings = ConfigCheck(input);
+    for (const CheckFinding &finding : findings)
+        out << findingLine(line.operand, finding) << Qt::endl;
+    return checkExitCode(findings);
 }
 
 int scan(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder)
@@ -474,6 +659,11 @@ int runFragkitCli(const QStringList &arguments, QTextStream &out, QTextStream &e
         const QString folder =
             ProgramFolder::resolve(arguments, context.environment, context.executableFolder);
         return rcon(args, out, err, folder, context);
+    }
+    if (command == u"launch"_s || command == u"check"_s) {
+        const QString folder =
+            ProgramFolder::resolve(arguments, context.environment, context.executableFolder);
+        return command == u"launch"_s ? launch(args, out, err, folder) : check(args, out, err, folder);
     }
     if (command == u"scan"_s || command == u"levelshot"_s) {
         const QString folder =

@@ -54,6 +54,9 @@ public:
     // A node was removed: its parent becomes current and the tabs are hidden.
     virtual void nodeRemoved(int parent) = 0;
 
+    // The status bar's line about the started server.
+    virtual void showServerStatus(const QString &text) = 0;
+
     // After a launch: minimise the window, or close it (which ends the program).
     virtual void minimizeWindow() = 0;
     virtual void closeWindow() = 0;

@@ -6,6 +6,7 @@
 #include "launch/CfgListWidget.h"
 #include "launch/LaunchTexts.h"
 #include "launch/RunFileDialog.h"
+#include "launch/ServerWatch.h"
 #include "launch/WriteServerConfig.h"
 #include "platform/AppContext.h"
 #include "platform/GameFolder.h"
@@ -20,12 +21,15 @@ GameLauncher::GameLauncher(WindowSeam &window, RunFileDialog &picker, CfgListWid
 {
 }
 
+GameLauncher::~GameLauncher() = default;
+
 void openInEditor(WindowSeam &window, const QString &path)
 {
     Services &services = window.context().services;
     if (!services.desktop->openTextFile(path))
         services.prompter->critical(
-            window.window(), ErrorInfo{QDir::toNativeSeparators(path), LaunchTexts::kNoTextEditor, 0}.generalErrorText());
+            window.window(),
+            ErrorInfo{QDir::toNativeSeparators(path), LaunchTexts::kNoTextEditor, 0}.generalErrorText());
 }
 
 void GameLauncher::registerCommands(CommandTable &table)
@@ -79,12 +83,38 @@ void GameLauncher::LaunchGame()
         // Split the way the game's platform splits a command line; no shell sees it.
         const QStringList arguments =
             QProcess::splitCommand(config.game_arguments + QStringLiteral("+exec ") + kServerConfigFile);
-        context.services.processes->startDetached(game + choice, arguments, game);
+        if (settings.Option1)
+            watchServer(game + choice, arguments, game);
+        else
+            context.services.processes->startDetached(game + choice, arguments, game);
     }
     if (settings.Option1)
         m_window.minimizeWindow();
     else
         m_window.closeWindow();
+}
+
+void GameLauncher::watchServer(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    Processes &processes = *m_window.context().services.processes;
+    const auto pid =
+        processes.startWatched(program, arguments, folder, m_window.context().path(kServerLogFile));
+    if (!pid) {
+        m_window.showServerStatus(LaunchTexts::kNotStarted);
+        return;
+    }
+    // Fragkit stays open: it tells in the status bar whether the server came up.
+    const ServerAddress where = serverAddressOf(m_window.document());
+    m_watch = std::make_unique<ServerWatch>([&processes](qint64 id) { return processes.ended(id); });
+    QObject::connect(m_watch.get(), &ServerWatch::finished, m_watch.get(),
+                     [this, where](const ServerWatch::Outcome &outcome) {
+                         m_window.showServerStatus(ServerWatch::outcomeText(outcome, where, kWatchTime));
+                     });
+    QObject::connect(m_watch.get(), &ServerWatch::stopped, m_watch.get(), [this](const ProcessEnd &end) {
+        m_window.showServerStatus(ServerWatch::stoppedText(end));
+    });
+    m_window.showServerStatus(ServerWatch::waitingText(where));
+    m_watch->start(*pid, where, kWatchTime);
 }
 
 void GameLauncher::ShowConfigFile()

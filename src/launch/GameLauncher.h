@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QStringList>
+
+#include <memory>
+
 class CfgListWidget;
 class CommandTable;
 class RunFileDialog;
+class ServerWatch;
 class WindowSeam;
 struct ServerConfigResult;
-class QString;
 
 // Opens a file in the desktop's text editor; a failure is shown in the general error box.
 void openInEditor(WindowSeam &window, const QString &path);
@@ -15,13 +19,18 @@ class GameLauncher
 {
 public:
     GameLauncher(WindowSeam &window, RunFileDialog &picker, CfgListWidget &cfgFiles);
+    ~GameLauncher();
+
+    // How long a started server has to answer.
+    static constexpr int kWatchTime = 20000;
 
     // Run, Start Quake III Arena (the toolbar's "Start Q3") and Option, Show config file.
     void registerCommands(CommandTable &table);
 
     // Settles unsaved changes, writes the config, lets the user pick the program,
     // copies the config into the game folder, starts the game there, then
-    // minimises or closes the main window.
+    // minimises or closes the main window. A minimised window watches the
+    // started server and tells in the status bar whether it came up.
     void LaunchGame();
     // Writes the config with its command-line block and opens it in the text editor.
     void ShowConfigFile();
@@ -29,8 +38,10 @@ public:
 private:
     // Runs the generator; on a failure shows its message (and the Maps tab when it has no maps).
     bool writeConfig(bool withCommandLineBlock, ServerConfigResult &config);
+    void watchServer(const QString &program, const QStringList &arguments, const QString &folder);
 
     WindowSeam &m_window;
     RunFileDialog &m_picker;
     CfgListWidget &m_cfgFiles;
+    std::unique_ptr<ServerWatch> m_watch;
 };

@@ -11,6 +11,9 @@ inline const QString kNoFileToDelete = QStringLiteral("No file found for delete"
 // The general error box when the desktop's text editor cannot be started.
 inline const QString kNoTextEditor = QStringLiteral("No text editor could be started for this file");
 
+// The status bar when the started server's program could not be started.
+inline const QString kNotStarted = QStringLiteral("The server program could not be started");
+
 inline QString deleteCfgQuestion(const QString &name)
 {
     return QStringLiteral("Are u sure to delete the file ") + name;

@@ -25,12 +25,14 @@ struct ServerConfigResult
     QString game_arguments;
     QString map_command;
     QString last_error_message;
-    bool needs_maps = false; // the rotation is empty: the Maps tab should be shown
+    bool needs_maps = false;               // the rotation is empty: the Maps tab should be shown
     std::optional<ErrorInfo> system_error; // which file failed, and why, after "Configfile Error"
 };
 
 inline const QString kServerConfigFile = QStringLiteral("Fragkit.cfg");
 inline const QString kPunkBusterConfigFile = QStringLiteral("pbsv.cfg");
+// Where a server that Fragkit watches writes its console output, in the program folder.
+inline const QString kServerLogFile = QStringLiteral("server.log");
 inline const QString kNoMapsMessage = QStringLiteral("Please add maps first");
 inline const QString kConfigFileError = QStringLiteral("Configfile Error");
 

@@ -84,6 +84,12 @@ public:
     {
         return QProcess::startDetached(program, arguments, workingFolder);
     }
+    std::optional<qint64> startWatched(const QString &program, const QStringList &arguments,
+                                       const QString &workingFolder, const QString &output) override
+    {
+        return ChildProcess::start(program, arguments, workingFolder, output);
+    }
+    std::optional<ProcessEnd> ended(qint64 pid) override { return ChildProcess::ended(pid); }
 };
 
 class QtDesktop : public Desktop

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ChildProcess.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +47,13 @@ public:
     virtual ~Processes() = default;
     virtual bool startDetached(const QString &program, const QStringList &arguments,
                                const QString &workingFolder) = 0;
+    // Starts a program that outlives this one, its output into the file output,
+    // whose end can still be asked for with ended(): its process id, or nothing
+    // when it cannot be started.
+    virtual std::optional<qint64> startWatched(const QString &program, const QStringList &arguments,
+                                               const QString &workingFolder, const QString &output) = 0;
+    // How a program of startWatched() ended; nothing while it runs.
+    virtual std::optional<ProcessEnd> ended(qint64 pid) = 0;
 };
 
 // The desktop's handlers for addresses and text files.

@@ -30,6 +30,39 @@ QString cleanReply(const QByteArray &datagram)
     return text;
 }
 
+QByteArray getinfoDatagram(const QByteArray &challenge)
+{
+    return kPrefix + "getinfo " + challenge;
+}
+
+std::optional<QMap<QString, QString>> infoResponse(const QByteArray &datagram, const QByteArray &challenge)
+{
+    const QByteArray header = kPrefix + "infoResponse\n";
+    if (!datagram.startsWith(header))
+        return std::nullopt;
+    // "\key\value" pairs, each key after a backslash.
+    const QList<QByteArray> parts = datagram.mid(header.size()).trimmed().split('\\');
+    QMap<QString, QString> info;
+    for (qsizetype i = 1; i + 1 < parts.size(); i += 2)
+        info.insert(Cp1252::decode(parts[i]), Cp1252::decode(parts[i + 1]));
+    if (info.value(QStringLiteral("challenge")) != Cp1252::decode(challenge))
+        return std::nullopt;
+    return info;
+}
+
+QString withoutColours(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'^' && i + 1 < text.size())
+            ++i;
+        else
+            shown.append(text[i]);
+    }
+    return shown;
+}
+
 std::optional<quint16> port(const QString &text)
 {
     bool ok = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -23,6 +24,14 @@ QByteArray infoDatagram(const QString &password);
 // A reply as it is shown: the "print" headers removed, every LF made CR LF,
 // the colour codes "^1" to "^7" and "^^0" removed.
 QString cleanReply(const QByteArray &datagram);
+
+// "getinfo CHALLENGE": the question every server answers without a password.
+QByteArray getinfoDatagram(const QByteArray &challenge);
+// The keys and values of an "infoResponse" that echoes the challenge; nothing
+// for any other datagram.
+std::optional<QMap<QString, QString>> infoResponse(const QByteArray &datagram, const QByteArray &challenge);
+// A name as it is shown: every colour code ("^" and the character after it) removed.
+QString withoutColours(const QString &text);
 
 // A port text as a port: a whole number from 1 to 65535.
 std::optional<quint16> port(const QString &text);

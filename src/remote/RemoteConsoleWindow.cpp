@@ -68,8 +68,9 @@ void RemoteConsoleWindow::loadPassword()
     AppContext &context = m_window.context();
     // The credential store first; an old value of the settings file, or the default, else.
     const auto stored = context.services.credentials->read(kPasswordKey);
-    m_ui->Txt_Passw->setText(
-        stored ? *stored : context.store.read(SettingsStore::kMainSection, kPasswordKey, u"zebrafin"_s, 100));
+    m_ui->Txt_Passw->setText(stored ? *stored
+                                    : context.store.read(SettingsStore::kMainSection, kPasswordKey,
+                                                         RemoteTexts::kDefaultPassword, 100));
 }
 
 void RemoteConsoleWindow::buildTree()

@@ -7,6 +7,8 @@ namespace RemoteTexts {
 
 inline const QString kSeparator = QString(40, u'=');
 inline const QString kPasswordKey = QStringLiteral("Rcon_Pass");
+// The password the console shows until the user gives one.
+inline const QString kDefaultPassword = QStringLiteral("zebrafin");
 inline const QString kBadPort = QStringLiteral("The server port must be a whole number from 1 to 65535");
 inline const QString kNotRemembered = QStringLiteral(
     "The rcon password cannot be remembered: no credential store of the desktop answers. It is used until "

@@ -5,6 +5,7 @@
 #include "bots/InternetBotDatabaseDialog.h"
 #include "bots/LocalBotDatabase.h"
 #include "bots/LocalBotDatabaseDialog.h"
+#include "check/CheckWindow.h"
 #include "document/AddModDialog.h"
 #include "document/TreeCommands.h"
 #include "editing/CvarEditorDialog.h"
@@ -61,6 +62,8 @@ FragkitWindows::FragkitWindows(AppContext &context)
     m_botBase = context.path(LocalBotDatabase::kFileName);
     m_remote = std::make_unique<RemoteConsoleWindow>(*m_main, m_main.get());
     m_remote->registerCommands(commands);
+    m_check = std::make_unique<CheckWindow>(*m_main, m_main.get());
+    m_check->registerCommands(commands);
     m_about = std::make_unique<AboutDialog>(*m_main, m_main.get());
     m_update = std::make_unique<UpdateDialog>(*m_main, *m_downloader, m_main.get());
     registerWebCommands(commands, *m_about, *m_update);

@@ -15,6 +15,7 @@ class LocalBotDatabase;
 class LocalBotDatabaseDialog;
 class AddModDialog;
 class CvarEditorDialog;
+class CheckWindow;
 class GameLauncher;
 class ListCommands;
 class MainWindow;
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<MapEditorDialog> m_mapEditor;
     std::unique_ptr<BotEditorDialog> m_botEditor;
     std::unique_ptr<RemoteConsoleWindow> m_remote;
+    std::unique_ptr<CheckWindow> m_check;
     std::unique_ptr<Downloader> m_downloader;
     std::unique_ptr<AboutDialog> m_about;
     std::unique_ptr<UpdateDialog> m_update;

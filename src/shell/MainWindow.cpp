@@ -122,6 +122,9 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
         m_panels[i]->setObjectName(u"Panel"_s + QString::number(i + 1));
         bar->addWidget(m_panels[i], i % 2 ? 1 : 0);
     }
+    m_serverStatus = new QLabel(bar);
+    m_serverStatus->setObjectName(u"LblServerStatus"_s);
+    bar->addPermanentWidget(m_serverStatus);
     setStatusBar(bar);
 
     setDocumentShown(false);
@@ -356,6 +359,11 @@ void MainWindow::popupFileMenu()
     m_menus.menu(u"MnuFile"_s)->exec(QCursor::pos());
     m_menus.fileLastSeparator()->setVisible(true);
     m_menus.action(u"MnuFile_Exit"_s)->setVisible(true);
+}
+
+void MainWindow::showServerStatus(const QString &text)
+{
+    m_serverStatus->setText(text);
 }
 
 void MainWindow::clearColorName()

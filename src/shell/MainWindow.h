@@ -72,6 +72,7 @@ public:
     void expandNode(int number) override;
     void editNodeText(int number) override;
     void nodeRemoved(int parent) override;
+    void showServerStatus(const QString &text) override;
     void minimizeWindow() override { showMinimized(); }
     void closeWindow() override { close(); }
 
@@ -131,5 +132,6 @@ private:
     CfgListWidget *m_cfg = nullptr;
     std::array<QTreeView *, kSectionCount> m_lists{};
     std::array<QLabel *, 4> m_panels{};
+    QLabel *m_serverStatus = nullptr;
     MenuPlacement m_menus{*this, m_commands};
 };

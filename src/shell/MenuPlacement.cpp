@@ -108,6 +108,7 @@ void MenuPlacement::placeAll(QWidget *lists, QWidget *tree)
                  {{"MnuDatabase_LocalBotDatabase", "Local Bot Database"},
                   {"MnuDatabase_InternetBotDatabase", "Internet Bot Database"}});
     placeEntries(addMenu(nullptr, "MnuRun", "&Run"), {{"MnuRun_StartQuakeIIIArena", "Start Quake III Arena"},
+                                                      {"MnuRun_CheckConfig", "Check Config"},
                                                       sep,
                                                       {"MnuRun_StartRemoteControl", "Start Remote Control"}});
 

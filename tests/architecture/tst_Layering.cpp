@@ -36,7 +36,8 @@ Graph readGraph(const QString &root)
         while (!file.atEnd()) {
             const auto match = include.match(QString::fromUtf8(file.readLine()));
             if (match.hasMatch() && match.captured(1) != folder)
-                graph[folder][match.captured(1)].append({relative, match.captured(1) + u'/' + match.captured(2)});
+                graph[folder][match.captured(1)].append(
+                    {relative, match.captured(1) + u'/' + match.captured(2)});
         }
     }
     return graph;
@@ -99,8 +100,10 @@ private Q_SLOTS:
     void detectsACycle()
     {
         Graph graph;
-        graph[QStringLiteral("a")][QStringLiteral("b")].append({QStringLiteral("a/X.cpp"), QStringLiteral("b/Y.h")});
-        graph[QStringLiteral("b")][QStringLiteral("a")].append({QStringLiteral("b/Y.cpp"), QStringLiteral("a/X.h")});
+        graph[QStringLiteral("a")][QStringLiteral("b")].append(
+            {QStringLiteral("a/X.cpp"), QStringLiteral("b/Y.h")});
+        graph[QStringLiteral("b")][QStringLiteral("a")].append(
+            {QStringLiteral("b/Y.cpp"), QStringLiteral("a/X.h")});
         graph[QStringLiteral("c")][QStringLiteral("a")];
         const QStringList cycle = findCycle(graph);
         QCOMPARE(cycle, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")}));
@@ -123,9 +126,10 @@ private Q_SLOTS:
         QTest::newRow("document") << QStringLiteral("document") << QStringList{QStringLiteral("platform")};
         QTest::newRow("cli") << QStringLiteral("cli")
                              << QStringList{QStringLiteral("platform"), QStringLiteral("document"),
-                                            QStringLiteral("editing"), QStringLiteral("launch"),
-                                            QStringLiteral("bots"), QStringLiteral("maps"),
-                                            QStringLiteral("remote"), QStringLiteral("web")};
+                                            QStringLiteral("editing"),  QStringLiteral("launch"),
+                                            QStringLiteral("bots"),     QStringLiteral("maps"),
+                                            QStringLiteral("remote"),   QStringLiteral("web"),
+                                            QStringLiteral("check")};
     }
     void lowerLayersIncludeNothingAbove()
     {
@@ -134,7 +138,8 @@ private Q_SLOTS:
         const auto uses = m_graph.value(folder);
         for (auto it = uses.begin(); it != uses.end(); ++it) {
             if (!allowed.contains(it.key()))
-                QFAIL(qPrintable(it.value().first().from + QStringLiteral(" includes ") + it.value().first().to));
+                QFAIL(qPrintable(it.value().first().from + QStringLiteral(" includes ") +
+                                 it.value().first().to));
         }
     }
 

@@ -3,8 +3,11 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <signal.h>
 
 using namespace TestSupport;
 
@@ -164,7 +167,8 @@ private Q_SLOTS:
         QTest::newRow("no kind") << QStringList{"scan"} << 2;
         QTest::newRow("other kind") << QStringList{"scan", "skins"} << 2;
         QTest::newRow("no game folder set") << QStringList{"scan", "maps"} << 1;
-        QTest::newRow("a game folder that is not there") << QStringList{"scan", "maps", "--game", "/no/such/game"} << 1;
+        QTest::newRow("a game folder that is not there")
+            << QStringList{"scan", "maps", "--game", "/no/such/game"} << 1;
         QTest::newRow("levelshot without --out") << QStringList{"levelshot", "q3dm1"} << 2;
     }
     void scanFailures()
@@ -216,6 +220,122 @@ private Q_SLOTS:
         QCOMPARE(readBytes(path("out/keep.frk")), QByteArray("old\r\n"));
     }
 
+    void checkPrintsFindingsAndExitsBySeverity_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("code");
+        const QString rcon = "0002" + X + "set" + X + "rconpassword" + X + "s3cret" + X + "d" + X + X;
+        const QString ffa = "0008" + X + "q3dm1" + X + "15" + X + "30" + X + "0" + X + "FFA";
+        QTest::newRow("nothing found") << QStringList{dedicated, rcon, ffa} << QStringList{} << 0;
+        QTest::newRow("warnings only")
+            << QStringList{dedicated, rcon, ffa,
+                           "0002" + X + "set" + X + "sv_maxclient" + X + "8" + X + X + X}
+            << QStringList{"d.frk:Server:2: warning: The catalogue knows no cvar \"sv_maxclient\"; the game "
+                           "may "
+                           "ignore it. Did you mean \"sv_maxclients\"?"}
+            << 1;
+        QTest::newRow("errors")
+            << QStringList{dedicated, rcon}
+            << QStringList{"d.frk:Maps:0: error: The map rotation is empty, so Start stops with "
+                           "\"Please add maps first\". Add maps with the Maps tab's pop-up menu."}
+            << 2;
+    }
+    void checkPrintsFindingsAndExitsBySeverity()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, lines);
+        QVERIFY(writeBytes(path("home/Maplist.dat"), crlf({"{", "map                    \"q3dm1\"", "}"})));
+        QVERIFY(writeBytes(path("home/Cvars.dat"), crlf({"dedicated", "sv_maxclients", "rconpassword"})));
+        QVERIFY(QDir().mkpath(path("game/baseq3")));
+        writeDocument("d.frk", rows);
+        QDir::setCurrent(m_tmp.path());
+        const Run r = run({"check", "d.frk", "--game", path("game")});
+        QCOMPARE(r.out, lines.isEmpty() ? QString() : lines.join('\n') + '\n');
+        QTEST(r.code, "code");
+        QVERIFY(r.err.isEmpty());
+    }
+
+    void checkOfAnUnreadableDocument()
+    {
+        const Run r = run({"check", path("missing.frk")});
+        QCOMPARE(r.code, 3);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(r.err.contains("missing.frk"));
+    }
+
+    void launchReportsWhetherTheServerCameUp_data()
+    {
+        QTest::addColumn<QByteArray>("program"); // a script, or empty for the stand-in server
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the server answers")
+            << QByteArray() << 0 << "server up: map q3dm17 on port %1 \\(pid \\d+\\)\n";
+        QTest::newRow("the program exits at once")
+            << QByteArray("#!/bin/sh\necho bad map >&2\nexit 3\n") << 1
+            << "fragkit-cli: the server ended before it answered \\(exit code 3\\); its output is in "
+               ".*/home/server.log\n";
+        QTest::newRow("nothing answers") << QByteArray("#!/bin/sh\nexec sleep 30\n") << 1
+                                         << "fragkit-cli: the server did not answer on 127.0.0.1:%1 within 1 "
+                                            "seconds; it is left running as "
+                                            "pid (\\d+)\n";
+    }
+    void launchReportsWhetherTheServerCameUp()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        QVERIFY(QDir().mkpath(path("game/baseq3")));
+        const QString server = path("game/ioq3ded");
+        if (program.isEmpty())
+            QVERIFY(QFile::link(FAKE_Q3SERVER, server));
+        else
+            QVERIFY(writeProgram(server, program));
+        const quint16 port = freeUdpPort();
+        writeDocument("d.frk", {dedicated,
+                                "0001" + X + "+set" + X + "net_port" + X + QString::number(port) + X + X + X,
+                                "0002" + X + "set" + X + "sv_hostname" + X + "CLI" + X + X + X, map});
+        const Run r = run({"launch", path("d.frk"), "--game", path("game"), "--wait", "1"});
+        QCOMPARE(r.code, code);
+        const QRegularExpression expected("^" + (said.contains("%1") ? said.arg(port) : said) + "$");
+        const QRegularExpressionMatch match = expected.match(code == 0 ? r.out : r.err);
+        QVERIFY2(match.hasMatch(), qPrintable(r.out + r.err));
+        // The config reached the game, without its command-line comment.
+        QVERIFY(readBytes(path("game/baseq3/Fragkit.cfg")).contains("set sv_hostname \"CLI\""));
+        QVERIFY(!readBytes(path("game/baseq3/Fragkit.cfg")).contains("[COMMANDLINE]"));
+        // Its console output is kept in the program folder.
+        if (code == 1 && program.contains("bad map"))
+            QCOMPARE(readBytes(path("home/server.log")), QByteArray("bad map\n"));
+        // A server left running is ended here.
+        const QRegularExpressionMatch pid = QRegularExpression("pid (\\d+)").match(r.out + r.err);
+        if (pid.hasMatch())
+            ::kill(pid_t(pid.captured(1).toLongLong()), SIGTERM);
+    }
+
+    void launchFailuresBeforeTheStart_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no game folder") << QStringList{"--game", "missing"} << "no game folder";
+        QTest::newRow("no program") << QStringList{"--game", "game"} << "no program of the game";
+        QTest::newRow("a program that cannot start")
+            << QStringList{"--game", "game", "--program", "nothing-here"} << "cannot be started";
+    }
+    void launchFailuresBeforeTheStart()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, said);
+        QVERIFY(QDir().mkpath(path("game/baseq3")));
+        for (QString &a : args)
+            if (a == "game" || a == "missing")
+                a = path(a);
+        writeDocument("d.frk", {dedicated, map});
+        const Run r = run(QStringList{"launch", path("d.frk")} + args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -232,6 +352,11 @@ private Q_SLOTS:
         QTest::newRow("long letter") << QStringList{"generate", "x.frk", "--letter", "ab"} << 2 << "";
         QTest::newRow("unknown option") << QStringList{"import", "a", "--force"} << 2 << "";
         QTest::newRow("import without out") << QStringList{"import", "a"} << 2 << "";
+        QTest::newRow("launch help") << QStringList{"launch", "--help"} << 0 << "Usage: fragkit-cli launch";
+        QTest::newRow("check help") << QStringList{"check", "--help"} << 0 << "Usage: fragkit-cli check";
+        QTest::newRow("launch without a document") << QStringList{"launch"} << 2 << "";
+        QTest::newRow("a wait of 0 seconds") << QStringList{"launch", "d.frk", "--wait", "0"} << 2 << "";
+        QTest::newRow("check without a document") << QStringList{"check"} << 2 << "";
     }
     void usage()
     {

@@ -27,6 +27,9 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <signal.h>
+#include <tuple>
+
 using namespace TestSupport;
 using Kind = ScriptedPrompter::Kind;
 
@@ -237,10 +240,52 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_fx->gameFolder() + "pb/pbsv.cfg"));
         if (minimised) {
             QTRY_VERIFY(main().isMinimized());
+            QCOMPARE(main().findChild<QLabel *>("LblServerStatus")->text(), LaunchTexts::kNotStarted);
             QCOMPARE(ended.count(), 0);
         } else {
             QCOMPARE(ended.count(), 1);
             QVERIFY(readBytes(m_fx->path("Menu.dat")).contains(">>> New <<<"));
+        }
+    }
+
+    void launchWatchesTheServer_data()
+    {
+        QTest::addColumn<QByteArray>("program"); // a script, or empty for the stand-in server
+        QTest::addColumn<QString>("status");
+        QTest::newRow("it answers") << QByteArray() << "Server running: Watched, map q3dm17, 0/12 players";
+        QTest::newRow("it exits at once")
+            << QByteArray("#!/bin/sh\nexit 3\n") << "The server ended before it answered (exit code 3)";
+    }
+    void launchWatchesTheServer()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QString, status);
+        const QString server = m_fx->gameFolder() + "Quake3.exe";
+        QFile::remove(server);
+        if (program.isEmpty())
+            QVERIFY(QFile::link(FAKE_Q3SERVER, server));
+        else
+            QVERIFY(writeProgram(server, program));
+        m_fx->fakes.processes->realStarts = true;
+        newDocument();
+        // The template's net_port (command line, row 2) and server name (Server, row 1).
+        const quint16 port = freeUdpPort();
+        for (auto [id, row, value] : {std::tuple{SectionId::CommandLine, 2, QString::number(port)},
+                                      std::tuple{SectionId::Server, 1, QStringLiteral("^1Watched")}}) {
+            auto item = std::get<CvarRow>(main().document().section(id)->rowAt(row));
+            item.setField(CvarRow::Value, value);
+            main().document().section(id)->replaceAt(row, item);
+        }
+        prompter().expect(Kind::YesNo, ShellTexts::kSaveChanges, false);
+        whenModal([](QWidget *dialog) { click(dialog, "Cmd_Go"); });
+        action(main(), "MnuRun_StartQuakeIIIArena")->trigger();
+        auto *line = main().findChild<QLabel *>("LblServerStatus");
+        QCOMPARE(line->text(), "Waiting for the server on 127.0.0.1:" + QString::number(port) + " ...");
+        QTRY_COMPARE_WITH_TIMEOUT(line->text(), status, 10000);
+        if (program.isEmpty()) {
+            // Its end is noticed too.
+            ::kill(pid_t(m_fx->fakes.processes->pids.last()), SIGTERM);
+            QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("The server stopped (signal 15)"), 5000);
         }
     }
 

@@ -101,6 +101,21 @@ public:
         started.append({program, arguments, workingFolder});
         return true;
     }
+    // Recorded too; started for real only when realStarts is set.
+    bool realStarts = false;
+    QList<qint64> pids;
+    std::optional<qint64> startWatched(const QString &program, const QStringList &arguments,
+                                       const QString &workingFolder, const QString &output) override
+    {
+        started.append({program, arguments, workingFolder});
+        if (!realStarts)
+            return std::nullopt;
+        const auto pid = ChildProcess::start(program, arguments, workingFolder, output);
+        if (pid)
+            pids.append(*pid);
+        return pid;
+    }
+    std::optional<ProcessEnd> ended(qint64 pid) override { return ChildProcess::ended(pid); }
 };
 
 class RecordingDesktop : public Desktop

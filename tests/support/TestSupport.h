@@ -12,6 +12,11 @@ QString fixture(const QString &relative);
 QByteArray readBytes(const QString &path);
 bool writeBytes(const QString &path, const QByteArray &bytes);
 
+// Writes an executable file (a script, with its "#!" line), replacing any file there.
+bool writeProgram(const QString &path, const QByteArray &script);
+// A UDP port of 127.0.0.1 that nothing uses at the moment.
+quint16 freeUdpPort();
+
 // Lines joined with CR LF, each ended by one, encoded in Windows-1252.
 QByteArray crlf(const QStringList &lines);
 

@@ -1,0 +1,56 @@
+// A stand-in for a dedicated server in the launch tests: it reads its command
+// line and the config it is told to exec (from baseq3 of its working folder) as
+// the game does, and answers "getinfo" on 127.0.0.1 at its net_port until it is
+// ended, or a minute has passed.
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUdpSocket>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    quint16 port = 27960;
+    QString config;
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("+set") && i + 2 < args.size() &&
+            args[i + 1] == QLatin1String("net_port"))
+            port = quint16(args[i + 2].toUInt());
+        if (args[i] == QLatin1String("+exec"))
+            config = args[i + 1];
+    }
+    QFile file(QStringLiteral("baseq3/") + config);
+    if (config.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return 4;
+    const QString text = QString::fromLatin1(file.readAll());
+    auto cvar = [&text](const char *name) {
+        const QRegularExpression line(QStringLiteral("^set %1 \"([^\"]*)\"").arg(QLatin1String(name)),
+                                      QRegularExpression::MultilineOption);
+        return line.match(text).captured(1);
+    };
+    const QString map = QRegularExpression(QStringLiteral("(?:dev)?map (\\S+) ;")).match(text).captured(1);
+
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress::LocalHost, port))
+        return 5;
+    QObject::connect(&socket, &QUdpSocket::readyRead, [&] {
+        while (socket.hasPendingDatagrams()) {
+            QByteArray datagram(qMax<qint64>(0, socket.pendingDatagramSize()), '\0');
+            QHostAddress from;
+            quint16 fromPort = 0;
+            socket.readDatagram(datagram.data(), datagram.size(), &from, &fromPort);
+            const QByteArray question("\xff\xff\xff\xffgetinfo ", 12);
+            if (!datagram.startsWith(question))
+                continue;
+            const QByteArray answer = QByteArray("\xff\xff\xff\xffinfoResponse\n", 17) + "\\challenge\\" +
+                                      datagram.mid(question.size()) + "\\hostname\\" +
+                                      cvar("sv_hostname").toLatin1() + "\\mapname\\" + map.toLatin1() +
+                                      "\\clients\\0\\sv_maxclients\\" + cvar("sv_maxclients").toLatin1();
+            socket.writeDatagram(answer, from, fromPort);
+        }
+    });
+    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+    return app.exec();
+}
