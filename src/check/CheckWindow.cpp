@@ -51,6 +51,8 @@ CheckWindow::CheckWindow(WindowSeam &window, QWidget *parent)
     m_list->setWordWrap(true);
     m_list->setUniformRowHeights(false);
     m_list->header()->setStretchLastSection(true);
+    m_list->setColumnWidth(0, 120);
+    m_list->setColumnWidth(1, 50);
     layout->addWidget(m_list, 1);
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *again = buttons->addButton(u"Check again"_s, QDialogButtonBox::ActionRole);
@@ -99,7 +101,6 @@ void CheckWindow::checkNow()
         item->setToolTip(2, finding.message);
     }
     m_list->blockSignals(false);
-    m_list->resizeColumnToContents(0);
     m_summary->setText(summaryText(m_findings));
 }
 
