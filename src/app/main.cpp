@@ -1,5 +1,7 @@
+#include "platform/BuildInfo.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
+#include "shell/DesktopIdentity.h"
 #include "shell/FragkitWindows.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellTexts.h"
@@ -9,11 +11,47 @@
 #include <QDir>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kHelp[] = R"(Usage: fragkit [--home DIR]
+
+Keeps Quake III Arena server setups, grouped by MOD: edits their cvars, bots and
+map rotation, writes the server's config file, starts the server and
+administers it over rcon. fragkit-cli does the same without windows.
+
+Options:
+  --home DIR   the program folder (default: $FRAGKIT_HOME, a portable install
+               beside the program, or ~/.local/share/fragkit)
+  --version    show the version and exit
+  --help       show this help and exit
+
+Qt's own options (such as -platform) are understood as well.
+)";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // Answered before any window system is asked for, so that they work anywhere.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("fragkit %s\n", qPrintable(programVersion()));
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("fragkit"));
+    QApplication::setApplicationVersion(programVersion());
     // No display name: the platform would append it to every window caption.
+    applyDesktopIdentity();
 
     const QString folder =
         ProgramFolder::resolve(QApplication::arguments(), QProcessEnvironment::systemEnvironment(),

@@ -9,6 +9,7 @@
 #include "maps/MapCatalogue.h"
 #include "maps/MapScanner.h"
 #include "maps/MapsTexts.h"
+#include "platform/BuildInfo.h"
 #include "platform/ChildProcess.h"
 #include "platform/GameFolder.h"
 #include "platform/ProgramFolder.h"
@@ -60,6 +61,7 @@ Options:
   --home DIR   the program folder (default: $FRAGKIT_HOME, a portable install
                beside the program, or the user's data folder)
   --help       show this help; "fragkit-cli COMMAND --help" shows a command's help
+  --version    show the version
 )"_s;
 
 const QString kGenerateHelp =
@@ -646,6 +648,10 @@ int runFragkitCli(const QStringList &arguments, QTextStream &out, QTextStream &e
     const QString command = args.takeFirst();
     if (command == u"--help"_s || command == u"-h"_s || command == u"help"_s) {
         out << kMainHelp;
+        return kOk;
+    }
+    if (command == u"--version"_s) {
+        out << "fragkit-cli " << programVersion() << Qt::endl;
         return kOk;
     }
     if (command == u"generate"_s) {

@@ -1,4 +1,5 @@
 #include "cli/FragkitCli.h"
+#include "platform/BuildInfo.h"
 #include "platform/KeychainCredentials.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("fragkit"));
+    QCoreApplication::setApplicationVersion(programVersion());
     QTextStream out(stdout);
     QTextStream err(stderr);
     CliContext context;

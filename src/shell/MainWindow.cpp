@@ -43,7 +43,6 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
 {
     setObjectName(u"Frm_Fragkit"_s);
     setWindowTitle(u"Fragkit"_s);
-    setWindowIcon(fragkitIcon(u"Icon1"_s));
     // Larger than the designed 10455 x 7365 twips, so the lists show their rows
     // well; never larger than the screen (1280 x 800 and up).
     QSize size(1120, 720);

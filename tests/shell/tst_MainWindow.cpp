@@ -3,6 +3,7 @@
 #include "document/DocumentTexts.h"
 #include "launch/LaunchTexts.h"
 #include "launch/RunFileDialog.h"
+#include "shell/DesktopIdentity.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellTexts.h"
 #include "support/FailingWrites.h"
@@ -287,6 +288,16 @@ private Q_SLOTS:
             ::kill(pid_t(m_fx->fakes.processes->pids.last()), SIGTERM);
             QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("The server stopped (signal 15)"), 5000);
         }
+    }
+
+    void theDesktopKnowsTheProgramByItsIdAndIcon()
+    {
+        applyDesktopIdentity();
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.fragkit.Fragkit"));
+        const QIcon icon = main().windowIcon();
+        for (int size : {16, 32, 48, 256})
+            QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+        QVERIFY(!icon.pixmap(QSize(48, 48)).toImage().isNull());
     }
 
     void launchCancelledInThePicker()
