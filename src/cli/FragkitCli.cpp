@@ -221,6 +221,16 @@ std::optional<int> readCommandLine(const QStringList &args, const QStringList &v
     return std::nullopt;
 }
 
+// The generator's failure: a terminal has no window to point at, so the file and the reason are named.
+int configFailed(QTextStream &err, const ServerConfigResult &result)
+{
+    err << result.last_error_message;
+    if (result.system_error)
+        err << ": " << result.system_error->component << ": " << result.system_error->description;
+    err << Qt::endl;
+    return kFailed;
+}
+
 int generate(const QStringList &args, QTextStream &out, QTextStream &err, const QString &programFolder)
 {
     CommandLine line;
@@ -259,14 +269,8 @@ int generate(const QStringList &args, QTextStream &out, QTextStream &err, const 
     input.output_folder = outFolder;
     input.with_command_line_block = withCommandLine;
     const ServerConfigResult result = WriteServerConfig(input);
-    if (!result.ok) {
-        // A terminal has no window to point at: name the file and the reason.
-        err << result.last_error_message;
-        if (result.system_error)
-            err << ": " << result.system_error->component << ": " << result.system_error->description;
-        err << Qt::endl;
-        return kFailed;
-    }
+    if (!result.ok)
+        return configFailed(err, result);
     out << result.game_arguments << "+exec " << kServerConfigFile << Qt::endl;
     return kOk;
 }
@@ -333,13 +337,8 @@ int launch(const QStringList &args, QTextStream &out, QTextStream &err, const QS
     input.rotation_letter = store.read(SettingsStore::kMainSection, u"CvarString"_s, u"d"_s, 1);
     input.output_folder = programFolder;
     const ServerConfigResult config = WriteServerConfig(input);
-    if (!config.ok) {
-        err << config.last_error_message;
-        if (config.system_error)
-            err << ": " << config.system_error->component << ": " << config.system_error->description;
-        err << Qt::endl;
-        return kFailed;
-    }
+    if (!config.ok)
+        return configFailed(err, config);
     // The config must reach the game; the PunkBuster one only where there is one to copy.
     const QDir work(programFolder);
     const QString target = game + u"baseq3/"_s + kServerConfigFile;
