@@ -35,6 +35,29 @@ bool Downloader::fail(QWidget *window)
     return false;
 }
 
+QNetworkReply *Downloader::fetch(const QUrl &url, int timeoutMs, bool &tooLarge)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = m_manager.get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooLarge](qint64 received, qint64) {
+        if (received > kMaxBody) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    reply->deleteLater();
+    m_reply.clear();
+    return reply;
+}
+
 bool Downloader::hasIdLine(const QString &path, const QString &localName)
 {
     QFile file(path);
@@ -75,33 +98,25 @@ bool Downloader::DownloadFile(const QString &base, const QString &path, const QS
     if (QFile::exists(local) && !QFile::remove(local))
         return fail(window);
 
-    QNetworkRequest request(QUrl(base + path));
-    request.setTransferTimeout(timeout * 1000);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    QNetworkReply *reply = m_manager.get(request);
-    m_reply = reply;
+    // Redirects are followed here, not by the network layer: at most kMaxRedirects,
+    // to http and https addresses only, never from https to http.
+    QUrl url(base + path);
     bool tooLarge = false;
-    // Redirects go only to http and https addresses.
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &url) {
-        if (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https"))
-            Q_EMIT reply->redirectAllowed();
-        else
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooLarge](qint64 received, qint64) {
-        if (received > kMaxBody) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
+    QNetworkReply *reply = fetch(url, timeout * 1000, tooLarge);
+    for (int redirects = 0;; ++redirects) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (status < 300 || status > 399 || target.isEmpty() ||
+            reply->error() == QNetworkReply::OperationCanceledError)
+            break;
+        const QUrl next = url.resolved(target);
+        const bool allowed = (next.scheme() == u"https" || next.scheme() == u"http") &&
+                             !(url.scheme() == u"https" && next.scheme() == u"http");
+        if (redirects == kMaxRedirects || !allowed)
+            return fail(window);
+        url = next;
+        reply = fetch(url, timeout * 1000, tooLarge);
     }
-    reply->deleteLater();
-    m_reply.clear();
     // Any answer of the server is stored, an error page too; no answer is a failure.
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     const QByteArray body = reply->readAll();

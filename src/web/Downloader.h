@@ -24,8 +24,8 @@ public:
 
     // base + path into workingFolder/localName, with the connection settings in
     // force. False shows the transfer message where the check cannot even be made.
-    bool DownloadFile(const QString &base, const QString &path, const QString &localName, const Settings &settings,
-                      const QString &workingFolder, QWidget *window);
+    bool DownloadFile(const QString &base, const QString &path, const QString &localName,
+                      const Settings &settings, const QString &workingFolder, QWidget *window);
 
     bool isBusy() const { return !m_reply.isNull(); }
     // Stops a transfer that is still running.
@@ -36,6 +36,8 @@ public:
 
 private:
     bool fail(QWidget *window);
+    // One request, waited for; the reply is already given to deleteLater.
+    QNetworkReply *fetch(const QUrl &url, int timeoutMs, bool &tooLarge);
 
     Prompter &m_prompter;
     QNetworkAccessManager m_manager;

@@ -73,6 +73,7 @@ private Q_SLOTS:
         QTest::newRow("no server") << "refused";
         QTest::newRow("too slow") << "slow";
         QTest::newRow("a redirect loop") << "loop";
+        QTest::newRow("a redirect away from http") << "ftp";
         QTest::newRow("a body over 16 MiB") << "large";
         QTest::newRow("a time-out that is no number") << "timeout";
         QTest::newRow("a proxy without a port") << "proxy";
@@ -83,6 +84,7 @@ private Q_SLOTS:
         HttpServer server;
         server.route("/slow", {200, "ID=slow\r\n", 3000, {}});
         server.route("/loop", {302, {}, 0, "/loop"});
+        server.route("/ftp", {302, {}, 0, "ftp://127.0.0.1/ftp"});
         server.route("/large", {200, "ID=large\r\n" + QByteArray(17 * 1024 * 1024, 'x'), 0, {}});
         server.route("/timeout", {200, "ID=timeout\r\n", 0, {}});
         server.route("/proxy", {200, "ID=proxy\r\n", 0, {}});
@@ -104,6 +106,37 @@ private Q_SLOTS:
         fakes.prompter->expect(Kind::Information, WebTexts::kTransferFailed);
         Downloader downloader(*services.prompter);
         QVERIFY(!downloader.DownloadFile(base, "/" + what, what, settings, m_work.path(), nullptr));
+        QVERIFY(fakes.prompter->allAnswered());
+    }
+
+    void redirectsAreFollowedUpToFive_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("one") << 1 << true;
+        QTest::newRow("five") << 5 << true;
+        QTest::newRow("six") << 6 << false;
+    }
+    void redirectsAreFollowedUpToFive()
+    {
+        QFETCH(int, hops);
+        QFETCH(bool, accepted);
+        HttpServer server;
+        // /hop6 -> /hop5 -> ... -> /hop1 -> the file; the relative and absolute forms both.
+        for (int i = hops; i >= 1; --i)
+            server.route("/hop" + QByteArray::number(i),
+                         {301,
+                          {},
+                          0,
+                          i == 1 ? server.base().toLatin1() + "/moved" : "hop" + QByteArray::number(i - 1)});
+        server.route("/moved", {200, "ID=moved\r\n", 0, {}});
+        auto [services, fakes] = FakeServices::make();
+        if (!accepted)
+            fakes.prompter->expect(Kind::Information, WebTexts::kTransferFailed);
+        Downloader downloader(*services.prompter);
+        QCOMPARE(downloader.DownloadFile(server.base(), "/hop" + QString::number(hops), "moved", direct(),
+                                         m_work.path(), nullptr),
+                 accepted);
         QVERIFY(fakes.prompter->allAnswered());
     }
 
