@@ -2,6 +2,7 @@
 #include "platform/Services.h"
 #include "remote/Rcon.h"
 #include "remote/UdpPeer.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,6 +54,8 @@ Run runCli(const QStringList &args, const QString &password, const QString &home
 
 } // namespace
 
+using namespace TestSupport;
+
 class TstRcon : public QObject
 {
     Q_OBJECT
@@ -85,6 +88,30 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reply);
         QTEST(Rcon::cleanReply(reply), "shown");
+    }
+
+    void infoResponses_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("hostname");
+        const QByteArray head("\xff\xff\xff\xffinfoResponse\n", 17);
+        QTest::newRow("the answer") << readBytes(fixture("remote/info_response.dat")) << true
+                                    << "Fragkit demo";
+        QTest::newRow("another challenge") << head + "\\challenge\\999\\hostname\\x" << false << "";
+        QTest::newRow("no challenge") << head + "\\hostname\\x" << false << "";
+        QTest::newRow("another kind of datagram")
+            << QByteArray("\xff\xff\xff\xffprint\n\\challenge\\1234", 17) << false << "";
+        QTest::newRow("a key without a value") << head + "\\challenge\\1234\\hostname" << true << "";
+    }
+    void infoResponses()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(bool, taken);
+        const auto info = Rcon::infoResponse(datagram, "1234");
+        QCOMPARE(info.has_value(), taken);
+        if (info)
+            QTEST(Rcon::withoutColours(info->value("hostname")), "hostname");
     }
 
     void ports_data()
