@@ -36,12 +36,7 @@ class TstBotsTab : public QObject
     SectionModel &bots() { return *main().document().section(SectionId::Manual_Bots); }
     void trigger(const char *name) { m_fx->action(name)->trigger(); }
 
-    void start()
-    {
-        QVERIFY(m_fx->start());
-        main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main()));
-    }
+    void start() { QVERIFY(m_fx->startShown()); }
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }

@@ -33,9 +33,7 @@ private Q_SLOTS:
     void init()
     {
         m_fx = std::make_unique<GuiFixture>();
-        QVERIFY(m_fx->start());
-        main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main()));
+        QVERIFY(m_fx->startShown());
     }
     void cleanup() { m_fx.reset(); }
 

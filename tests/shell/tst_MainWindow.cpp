@@ -62,9 +62,7 @@ class TstMainWindow : public QObject
     void start(const QByteArray &settings = {})
     {
         m_fx = std::make_unique<GuiFixture>(settings);
-        QVERIFY(m_fx->start());
-        main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main()));
+        QVERIFY(m_fx->startShown());
     }
 
 private Q_SLOTS:

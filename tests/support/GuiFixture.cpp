@@ -66,6 +66,14 @@ void GuiFixture::clickNode(int number)
     QTRY_COMPARE(main().selectedNode(), number);
 }
 
+bool GuiFixture::startShown()
+{
+    if (!start())
+        return false;
+    main().show();
+    return QTest::qWaitForWindowExposed(&main());
+}
+
 int GuiFixture::newDocument()
 {
     clickNode(1);

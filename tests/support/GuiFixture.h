@@ -31,6 +31,8 @@ public:
 
     // Builds the windows and runs their load; false when the load refused.
     bool start();
+    // The same, then shows the main window and waits until it is on screen.
+    bool startShown();
 
     AppContext &context() { return *m_context; }
     MainWindow &main();
