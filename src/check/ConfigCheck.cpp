@@ -30,14 +30,6 @@ constexpr std::array kServerOrder = {SectionId::CommandLine, SectionId::Server, 
 constexpr std::array kCatalogued = {SectionId::CommandLine, SectionId::Server, SectionId::Network,
                                     SectionId::Game, SectionId::Bots_Settings};
 
-// The rotation's gametypes, by the position of the map editor's list they fill.
-const std::array<QString, 7> kGametypes = {u"FFA"_s,          u"Tournament"_s, u"Team"_s,     u"CTF"_s,
-                                           u"One Flag CTF"_s, u"Overload"_s,   u"Harvester"_s};
-constexpr std::array kGametypeLists = {MapCatalogue::FFA_Maps,        MapCatalogue::TOUR_Maps,
-                                       MapCatalogue::TEAM_Maps,       MapCatalogue::CTF_Maps,
-                                       MapCatalogue::OneFlagCTF_Maps, MapCatalogue::Overload_Maps,
-                                       MapCatalogue::Harvester_Maps};
-
 bool setsACvar(const CvarRow &row)
 {
     static const QStringList forms = {u"set"_s, u"+set"_s, u"seta"_s, u"sets"_s, u"setu"_s};
@@ -202,8 +194,8 @@ void checkRotation(const CheckInput &input, Findings &findings)
     const bool scanned = !choices.error;
     if (!scanned)
         findings.add(Severity::Warning, SectionId::Maps, 0, CheckTexts::kMapsNotScanned);
-    // Every known map, with the gametypes its arena lists.
-    QHash<QString, std::array<bool, 7>> types;
+    // Every known map, with the gametype lists its arena puts it in.
+    QHash<QString, std::array<bool, MapCatalogue::kGametypeLists>> types;
     QStringList knownNames;
     for (int list = 0; list < MapCatalogue::kChoiceLists; ++list) {
         for (const MapCatalogue::MapChoice &choice : choices.lists[std::size_t(list)]) {
@@ -213,9 +205,8 @@ void checkRotation(const CheckInput &input, Findings &findings)
                 found = types.insert(key, {});
                 knownNames.append(choice.map_name);
             }
-            for (std::size_t g = 0; g < kGametypeLists.size(); ++g)
-                if (kGametypeLists[g] == list)
-                    (*found)[g] = true;
+            if (list < MapCatalogue::kGametypeLists)
+                (*found)[std::size_t(list)] = true;
         }
     }
     for (int position = 1; position <= maps.count(); ++position) {
@@ -235,16 +226,16 @@ void checkRotation(const CheckInput &input, Findings &findings)
                          CheckTexts::unknownMap(map, nearestName(map.trimmed(), knownNames)));
             continue;
         }
-        const auto gametype = std::find(kGametypes.begin(), kGametypes.end(), entry.gametype());
+        const auto list = MapCatalogue::listOfGametype(entry.gametype());
         const bool anyType = std::find(known->begin(), known->end(), true) != known->end();
-        if (gametype == kGametypes.end() || !anyType || (*known)[std::size_t(gametype - kGametypes.begin())])
+        if (!list || !anyType || (*known)[std::size_t(*list)])
             continue;
         QStringList listed;
-        for (std::size_t g = 0; g < kGametypes.size(); ++g)
-            if ((*known)[g])
-                listed.append(kGametypes[g]);
+        for (int g = 0; g < MapCatalogue::kGametypeLists; ++g)
+            if ((*known)[std::size_t(g)])
+                listed.append(MapCatalogue::gametypeOfList(g));
         findings.add(Severity::Warning, SectionId::Maps, position,
-                     CheckTexts::gametypeNotInArena(map, *gametype, listed.join(u", "_s)));
+                     CheckTexts::gametypeNotInArena(map, entry.gametype(), listed.join(u", "_s)));
     }
 }
 

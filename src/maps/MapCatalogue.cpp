@@ -237,6 +237,24 @@ bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error)
     return true;
 }
 
+QString gametypeOfList(int list)
+{
+    static const std::array<QString, kGametypeLists> names = {
+        QStringLiteral("FFA"),      QStringLiteral("Tournament"),   QStringLiteral("Team"),
+        QStringLiteral("CTF"),      QStringLiteral("One Flag CTF"), QStringLiteral("Overload"),
+        QStringLiteral("Harvester")};
+    return list >= 0 && list < kGametypeLists ? names[std::size_t(list)] : QString();
+}
+
+std::optional<ChoiceList> listOfGametype(QStringView gametype)
+{
+    for (int list = 0; list < kGametypeLists; ++list) {
+        if (gametypeOfList(list) == gametype)
+            return ChoiceList(list);
+    }
+    return std::nullopt;
+}
+
 QString levelshotFor(const QString &mapName, const QStringList &sortedFiles)
 {
     if (mapName.isEmpty())

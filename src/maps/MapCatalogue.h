@@ -53,12 +53,20 @@ enum ChoiceList
     ALL_Maps,
 };
 constexpr int kChoiceLists = 9;
+// The first seven lists each hold the maps of one gametype of the rotation.
+constexpr int kGametypeLists = 7;
+
+// The rotation gametype a list stands for, as the map editor stores it ("FFA",
+// "Tournament", ...); empty for "Not Detect" and "ALL".
+QString gametypeOfList(int list);
+// The list of a rotation gametype (exact text); nothing for any other text.
+std::optional<ChoiceList> listOfGametype(QStringView gametype);
 
 struct Choices
 {
     std::array<QList<MapChoice>, kChoiceLists> lists;
-    bool empty = false;              // "Maplist.dat" is empty: there are no maps
-    std::optional<ErrorInfo> error;  // the catalogue could not be read
+    bool empty = false;             // "Maplist.dat" is empty: there are no maps
+    std::optional<ErrorInfo> error; // the catalogue could not be read
 };
 
 // Reads "Maplist.dat" and the levelshots folder of the working folder; each

@@ -39,7 +39,6 @@ constexpr TabInfo kTabs[MapCatalogue::kChoiceLists] = {
     {"Not Detect", "NotDetect_Maps", "FFA"},
     {"ALL", "ALL_Maps", "FFA"},
 };
-constexpr int kGametypeTabs = 7;
 
 // The default preview: the picture shown when a map has no levelshot.
 QPixmap defaultPicture(int size)
@@ -171,11 +170,9 @@ void MapEditorDialog::openEdit(int position)
     m_ui->Cmb_Capturelimit->setEditText(row.capturelimit());
     const int gametype = int(gametypes().indexOf(row.gametype()));
     m_ui->CmbGameType->setCurrentIndex(gametype);
-    static const QStringList tabOrder = {u"FFA"_s,          u"Tournament"_s, u"Team"_s,     u"CTF"_s,
-                                         u"One Flag CTF"_s, u"Overload"_s,   u"Harvester"_s};
-    const int tab = int(tabOrder.indexOf(row.gametype()));
-    if (tab >= 0)
-        m_ui->SSTab1->setCurrentIndex(tab);
+    // The tabs stand in the order of the lists.
+    if (const auto list = MapCatalogue::listOfGametype(row.gametype()))
+        m_ui->SSTab1->setCurrentIndex(*list);
     m_ui->CmdOk->setEnabled(true);
     showModal();
 }
@@ -210,7 +207,7 @@ bool MapEditorDialog::activate()
         selectFirst(i);
     if (add) {
         m_ui->SSTab1->setCurrentIndex(0);
-    } else if (tab < kGametypeTabs) {
+    } else if (tab < MapCatalogue::kGametypeLists) {
         const QString name =
             std::get<MapRow>(m_window.document().section(SectionId::Maps)->rowAt(m_editPosition)).map_name();
         const int match = m_models[std::size_t(tab)]->find(name);
