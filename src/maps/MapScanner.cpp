@@ -2,6 +2,7 @@
 
 #include "maps/MapCatalogue.h"
 #include "maps/MapsTexts.h"
+#include "platform/SafeFile.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -258,18 +259,20 @@ MapScanner::Outcome MapScanner::run(Kind kind)
 bool MapScanner::WriteBotModelList(const QString &workingFolder, ErrorInfo *error)
 {
     const QDir work(workingFolder);
-    QFile list(work.filePath(kBotModelList));
-    bool ok = list.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // Replaced only by a complete list.
+    QSaveFile list(work.filePath(kBotModelList));
+    bool ok = list.open(QIODevice::WriteOnly);
     if (ok) {
         LineWriter writer(&list);
         const QDir scripts(work.filePath(kScriptsFolder));
         for (const QString &name : scripts.entryList({QStringLiteral("*.bot")}, QDir::Files, QDir::Name))
             writer.writeLine(name);
-        ok = writer.flush();
-        list.close();
-        ok = ok && list.error() == QFileDevice::NoError;
+        ok = writer.flush() && commitComplete(list);
     }
-    if (!ok && error)
-        *error = ErrorInfo::fromFailedWrite(list, QDir::toNativeSeparators(list.fileName()));
+    if (!ok) {
+        if (error)
+            *error = ErrorInfo::fromFailedWrite(list, QDir::toNativeSeparators(list.fileName()));
+        list.cancelWriting();
+    }
     return ok;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/BuildInfo.h"
 #include "platform/Cp1252.h"
+#include "platform/SafeFile.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/WaitCursor.h"
@@ -13,6 +14,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSaveFile>
 
 using namespace WebTexts;
 
@@ -123,10 +125,10 @@ bool Downloader::DownloadFile(const QString &base, const QString &path, const QS
     if (tooLarge || !answered ||
         (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied))
         return fail(window);
-    QFile file(local);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size())
+    // Stored whole or not at all: a copy cut short by a full disk could still pass the ID check.
+    QSaveFile file(local);
+    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !commitComplete(file))
         return fail(window);
-    file.close();
     if (body.isEmpty())
         return fail(window);
     return hasIdLine(local, localName);

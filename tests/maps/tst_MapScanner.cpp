@@ -1,6 +1,7 @@
 #include "maps/MapCatalogue.h"
 #include "maps/MapScanner.h"
 #include "maps/MapsTexts.h"
+#include "support/FailingWrites.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -132,6 +133,21 @@ private Q_SLOTS:
         QDir(m_game + "osp").removeRecursively();
         QCOMPARE(int(scanner.run(MapScanner::Kind::Bots).status), int(Status::Complete));
         QCOMPARE(readBytes(work("BotList.dat")), QByteArray());
+    }
+
+    void aBotListCutShortKeepsTheOldOne()
+    {
+        QVERIFY(QDir().mkpath(work("scripts")));
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(writeBytes(work(QStringLiteral("scripts/bot%1.bot").arg(i)), "{}"));
+        QVERIFY(writeBytes(work("BotList.dat"), "old.bot\r\n"));
+        ErrorInfo error;
+        {
+            FileSizeLimit limit(100);
+            QVERIFY(!MapScanner::WriteBotModelList(m_work, &error));
+        }
+        QVERIFY(error.component.contains("BotList.dat"));
+        QCOMPARE(readBytes(work("BotList.dat")), QByteArray("old.bot\r\n"));
     }
 
     void unzipThatCannotStartChangesNothing()

@@ -1,4 +1,5 @@
 #include "platform/Settings.h"
+#include "support/FailingWrites.h"
 #include "support/FakeServices.h"
 #include "support/TestSupport.h"
 #include "web/Downloader.h"
@@ -138,6 +139,22 @@ private Q_SLOTS:
                                          m_work.path(), nullptr),
                  accepted);
         QVERIFY(fakes.prompter->allAnswered());
+    }
+
+    void aCopyCutShortByAFullDiskIsNotKept()
+    {
+        // The ID line fits before the disk is full; the rest does not.
+        HttpServer server;
+        server.route("/big", {200, "ID=big\r\n" + QByteArray(2000, 'x'), 0, {}});
+        auto [services, fakes] = FakeServices::make();
+        fakes.prompter->expect(Kind::Information, WebTexts::kTransferFailed);
+        Downloader downloader(*services.prompter);
+        {
+            FileSizeLimit limit(100);
+            QVERIFY(!downloader.DownloadFile(server.base(), "/big", "big", direct(), m_work.path(), nullptr));
+        }
+        QVERIFY(fakes.prompter->allAnswered());
+        QVERIFY(!QFile::exists(local("big")));
     }
 
     void aSecondRequestWhileOneWaitsIsRefused()
