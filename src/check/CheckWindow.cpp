@@ -54,6 +54,14 @@ CheckWindow::CheckWindow(WindowSeam &window, QWidget *parent)
     m_list->setColumnWidth(0, 120);
     m_list->setColumnWidth(1, 50);
     layout->addWidget(m_list, 1);
+    // The chosen finding's message whole; a long one does not fit its line in the list.
+    m_detail = new QLabel(this);
+    m_detail->setObjectName(u"LblDetail"_s);
+    m_detail->setWordWrap(true);
+    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_detail->setMinimumHeight(m_detail->fontMetrics().lineSpacing() * 3);
+    m_detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_detail);
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *again = buttons->addButton(u"Check again"_s, QDialogButtonBox::ActionRole);
     again->setObjectName(u"CmdCheckAgain"_s);
@@ -101,6 +109,7 @@ void CheckWindow::checkNow()
         item->setToolTip(2, finding.message);
     }
     m_list->blockSignals(false);
+    m_detail->clear();
     m_summary->setText(summaryText(m_findings));
 }
 
@@ -109,6 +118,7 @@ void CheckWindow::showFinding(int index)
     if (index < 0 || index >= m_findings.size())
         return;
     const CheckFinding &finding = m_findings[index];
+    m_detail->setText(finding.message);
     m_window.showTab(finding.section);
     if (finding.row > 0 && finding.row <= m_window.document().section(finding.section)->count())
         m_window.setCurrentRow(finding.section, finding.row);

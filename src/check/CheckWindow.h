@@ -31,5 +31,6 @@ private:
     WindowSeam &m_window;
     QTreeWidget *m_list = nullptr;
     QLabel *m_summary = nullptr;
+    QLabel *m_detail = nullptr;
     QList<CheckFinding> m_findings;
 };

@@ -65,6 +65,7 @@ private Q_SLOTS:
                  QStringLiteral("1 error, 3 warnings. Choose a line to see its row."));
 
         list()->setCurrentItem(list()->topLevelItem(1));
+        QCOMPARE(window()->findChild<QLabel *>("LblDetail")->text(), CheckTexts::kNoRconPassword);
         QCOMPARE(main().currentTab(), 1);
         QCOMPARE(main().currentRow(SectionId::Server), 6);
         list()->setCurrentItem(list()->topLevelItem(3));
