@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The local bot database of 30,000 bots and the bot editor's model list of
 // 5,000 scanned models, each against reading the same file into a plain list.
 #include "BenchSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading, saving and generating a document of 100,000 rows, each against a
 // baseline that moves the same bytes with plain file I/O in the same run.
 #include "document/ConfigDocument.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pak scanner, the map editor's lists and the TGA decoder, each against a
 // baseline doing the bare minimum of the same work in the same run:
 // - a maps scan of 300 archives against unzip alone making the same calls;

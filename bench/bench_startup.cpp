@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up to the main window shown, against a plain Qt program that opens one
 // QMainWindow with as many widgets in the same run; and switching between two
 // documents of 10,000 rows each.

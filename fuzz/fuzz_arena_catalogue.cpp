@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any arena script gives catalogue lines of the catalogue's own form: a brace,
 // an empty line, or a known key padded to column 24 with a value of at most 255
 // characters; and the editor reads any catalogue without harm.

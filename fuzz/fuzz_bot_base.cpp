@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any "BotBase.dat" loads to bots of five fields each; saving them and loading
 // again gives the same bots.
 #include "FuzzCheck.h"

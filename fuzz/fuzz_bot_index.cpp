@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any index lists only plain file names; any collection gives only bots whose
 // fields cannot end the server's addbot line.
 #include "FuzzCheck.h"

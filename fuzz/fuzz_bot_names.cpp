@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bot script or bot list gives names without harm; a script's names are never empty.
 #include "FuzzCheck.h"
 #include "bots/BotModels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pasted row holds only what a row may hold, and copies back to the same text.
 #include "FuzzCheck.h"
 #include "editing/ItemClipboard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any name gives at most one cell per character, in rising cell order, each in
 // one of the nine colours.
 #include "FuzzCheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A document file read, written and read again gives the same rows; the
 // importer takes any bytes.
 #include "FuzzCheck.h"

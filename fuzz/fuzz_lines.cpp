@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lines read and written again with CR LF read back the same; every byte
 // decodes and encodes back to itself.
 #include "FuzzCheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any tree the reader accepts has documents only under MOD nodes read before
 // them, and stays so when a node is removed.
 #include "FuzzCheck.h"

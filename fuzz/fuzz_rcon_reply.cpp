@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any datagram is cleaned without harm: every line feed shown follows a carriage
 // return. Read as a server's "getinfo" answer, it is taken only with the challenge
 // echoed, and a name shown from it holds no colour code.

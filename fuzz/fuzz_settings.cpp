@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever the settings file holds, a key written reads back as written and
 // every read respects its capacity.
 #include "FuzzCheck.h"

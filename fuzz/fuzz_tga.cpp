@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes decode to a picture of the header's size, or to none; never out of
 // bounds (the sanitizers watch), never larger than the bytes could fill.
 #include "FuzzCheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/BuildInfo.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
@@ -42,7 +43,7 @@ int main(int argc, char *argv[])
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("fragkit %s\n", qPrintable(programVersion()));
+            std::printf("fragkit %s\n%s\n", qPrintable(programVersion()), qPrintable(licenseLine()));
             return 0;
         }
     }

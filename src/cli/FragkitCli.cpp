@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/FragkitCli.h"
 
 #include "check/ConfigCheck.h"
@@ -650,7 +651,7 @@ int runFragkitCli(const QStringList &arguments, QTextStream &out, QTextStream &e
         return kOk;
     }
     if (command == u"--version"_s) {
-        out << "fragkit-cli " << programVersion() << Qt::endl;
+        out << "fragkit-cli " << programVersion() << Qt::endl << licenseLine() << Qt::endl;
         return kOk;
     }
     if (command == u"generate"_s) {

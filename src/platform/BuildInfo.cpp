@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/BuildInfo.h"
 
 #include <QStringList>
@@ -10,6 +11,11 @@ QString homePageAddress()
 QString programVersion()
 {
     return QStringLiteral(FRAGKIT_VERSION);
+}
+
+QString licenseLine()
+{
+    return QStringLiteral("License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>");
 }
 
 QString program_version()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the folders under src/ depending in one direction: reads every
 // #include "folder/File.h" line and fails on a cycle between folders, naming
 // the files whose includes close it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On a real OpenArena install (Debian's openarena-server): a bot picked from the
 // names that "Scan for bots" found joins a dedicated server started with the
 // generated config. Skipped without the game. Traffic stays on 127.0.0.1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bots/BotsTexts.h"
 #include "bots/LocalBotDatabase.h"
 #include "document/ConfigDocument.h"

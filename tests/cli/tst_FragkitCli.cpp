@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/FragkitCli.h"
 #include "support/TestSupport.h"
 
@@ -352,7 +353,8 @@ private Q_SLOTS:
         QTest::newRow("long letter") << QStringList{"generate", "x.frk", "--letter", "ab"} << 2 << "";
         QTest::newRow("unknown option") << QStringList{"import", "a", "--force"} << 2 << "";
         QTest::newRow("import without out") << QStringList{"import", "a"} << 2 << "";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "fragkit-cli 6.0.0\n";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "fragkit-cli 6.0.0\nLicense GPL-3.0-or-later: GNU GPL version 3 or later "
+                                                                    "<https://gnu.org/licenses/gpl.html>\n";
         QTest::newRow("launch help") << QStringList{"launch", "--help"} << 0 << "Usage: fragkit-cli launch";
         QTest::newRow("check help") << QStringList{"check", "--help"} << 0 << "Usage: fragkit-cli check";
         QTest::newRow("launch without a document") << QStringList{"launch"} << 2 << "";

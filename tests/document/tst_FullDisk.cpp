@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every writer of the program on a disk that fills up part-way through: the
 // failure reaches the caller, a safely written file keeps its old contents
 // whole, and no failure is reported as success.

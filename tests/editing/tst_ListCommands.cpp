@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/DocumentTexts.h"
 #include "editing/EditingTexts.h"
 #include "launch/CfgListWidget.h"

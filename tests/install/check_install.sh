@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks the tree: the programs,
 # the desktop entry, the icons, the AppStream metadata and the manual pages; the
 # desktop's validators check their files when they are installed.
@@ -21,6 +22,8 @@ expected=(
   share/icons/hicolor/scalable/apps/$id.svg
   share/man/man1/fragkit.1.gz
   share/man/man1/fragkit-cli.1.gz
+  share/doc/fragkit/copyright
+  share/doc/fragkit/changelog.gz
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -41,8 +44,15 @@ for size in 16 24 32 48 64 128 256; do
 done
 
 # One version everywhere.
-[ "$("$prefix/bin/fragkit-cli" --version)" = "fragkit-cli $version" ] || fail "fragkit-cli --version"
-[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/fragkit" --version)" = "fragkit $version" ] || fail "fragkit --version"
+# The version, then the licence in one line.
+license="License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>"
+[ "$("$prefix/bin/fragkit-cli" --version)" = "fragkit-cli $version"$'\n'"$license" ] || fail "fragkit-cli --version"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/fragkit" --version)" = "fragkit $version"$'\n'"$license" ] || fail "fragkit --version"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$prefix/share/metainfo/$id.metainfo.xml" || fail "the metadata's licence"
+for page in fragkit fragkit-cli; do
+  zcat "$prefix/share/man/man1/$page.1.gz" | grep -q '^\.SH COPYRIGHT' || fail "$page.1 has no COPYRIGHT section"
+done
+zcat "$prefix/share/doc/fragkit/changelog.gz" | head -1 | grep -q "^fragkit ($version)" || fail "the changelog's version"
 env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/fragkit" --help | grep -q '^Usage: fragkit \[--home DIR\]' || fail "fragkit --help"
 "$prefix/bin/fragkit-cli" --help | grep -q '^Usage: fragkit-cli' || fail "fragkit-cli --help"
 grep -q "version=\"$version\"" "$prefix/share/metainfo/$id.metainfo.xml" || fail "the metadata's release"

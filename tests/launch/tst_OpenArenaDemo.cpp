@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
 #include "support/TestSupport.h"

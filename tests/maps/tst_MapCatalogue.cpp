@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "maps/CatalogueLine.h"
 #include "maps/MapCatalogue.h"
 #include "support/TestSupport.h"

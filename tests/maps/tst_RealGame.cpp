@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pak scanner and the levelshot decoders on a real game install: Debian's
 // OpenArena (package openarena-server or openarena-data). Skipped without it.
 #include "maps/MapCatalogue.h"

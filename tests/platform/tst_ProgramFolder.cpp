@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "support/TestSupport.h"

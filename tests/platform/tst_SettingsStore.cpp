@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Settings.h"
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/FragkitCli.h"
 #include "platform/Services.h"
 #include "remote/Rcon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/DocumentTexts.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsDialog.h"

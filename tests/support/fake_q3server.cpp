@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for a dedicated server in the launch tests: it reads its command
 // line and the config it is told to exec (from baseq3 of its working folder) as
 // the game does, and answers "getinfo" on 127.0.0.1 at its net_port until it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Settings.h"
 #include "support/FailingWrites.h"
 #include "support/FakeServices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/BuildInfo.h"
 #include "shell/FragkitWindows.h"
 #include "shell/MainWindow.h"
