@@ -130,11 +130,17 @@ void benchScan()
     const QString work = tmp.filePath("work");
     QDir().mkpath(work);
     MapScanner scanner(game, work);
-    const auto calls = scanner.calls(MapScanner::Kind::Maps, tmp.filePath("plain"));
+    // The bare extraction: one unzip call a folder and pattern, everything into one folder.
     const double baseline = best(3, [&] {
         QDir(tmp.filePath("plain")).removeRecursively();
-        for (const auto &call : calls)
-            QProcess::execute(QStringLiteral("unzip"), call.arguments);
+        for (const char *folder : {"baseq3", "mod1", "mod2"}) {
+            for (const char *members : {"levelshots/*.*", "scripts/*.arena"})
+                QProcess::execute(
+                    QStringLiteral("unzip"),
+                    {QStringLiteral("-o"), QStringLiteral("-C"), QStringLiteral("-LL"),
+                     QStringLiteral("-qqq"), game + QString::fromLatin1(folder) + QStringLiteral("/*.pk3"),
+                     QString::fromLatin1(members), QStringLiteral("-d"), tmp.filePath("plain")});
+        }
     });
     const double time = best(3, [&] { scanner.run(MapScanner::Kind::Maps); });
     report("maps scan, 300 archives, against unzip alone", time, baseline);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -34,5 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const auto &choice : list)
             FUZZ_CHECK(choice.levelshot.isEmpty());
     }
+
+    // The same bytes as an arena script: a catalogue in proportion to them, and
+    // none at all from a script larger than the bound.
+    QDir(folder.path()).mkpath(QStringLiteral("scripts"));
+    QFile script(QDir(folder.path()).filePath(QStringLiteral("scripts/fuzz.arena")));
+    FUZZ_CHECK(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write(bytes);
+    script.close();
+    FUZZ_CHECK(MapCatalogue::BuildMapCatalogue(folder.path()));
+    const qint64 built = QFileInfo(file.fileName()).size();
+    FUZZ_CHECK(built <= 64 * qint64(size) + 64);
+    if (qint64(size) > MapCatalogue::kMaxScript)
+        FUZZ_CHECK(built == 0);
     return 0;
 }

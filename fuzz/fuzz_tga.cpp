@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes decode to a picture of the header's size, or to none; never out of
-// bounds (the sanitizers watch), never larger than the bytes could fill.
+// bounds (the sanitizers watch), never larger than the bytes could fill or
+// than the largest picture taken.
 #include "FuzzCheck.h"
 #include "maps/LoadTGA.h"
 
@@ -12,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!tga.image().isNull());
         const qint64 pixels = qint64(tga.image().width()) * tga.image().height();
         FUZZ_CHECK(pixels <= qint64(size) * 128);
+        FUZZ_CHECK(tga.image().width() <= LoadTGA::kMaxSide && tga.image().height() <= LoadTGA::kMaxSide);
     } else {
         FUZZ_CHECK(tga.image().isNull());
     }

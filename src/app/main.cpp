@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "maps/MapScanner.h"
 #include "platform/BuildInfo.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
         context.services.prompter->critical(nullptr, error.generalErrorText());
         return 1;
     }
+    // A scan stopped by a crash or a kill is finished, or its leftovers removed.
+    MapScanner::recover(folder);
     SingleInstance instance(folder);
     if (instance.acquire() == SingleInstance::Result::HeldByOther) {
         context.services.prompter->critical(nullptr, ShellTexts::kAlreadyLoaded);

@@ -96,7 +96,14 @@ writes "Maplist.dat" and the folders "levelshots" and "scripts" (maps), or
 Options:
   --game DIR   the game folder (default: the program folder's Quake3Path setting)
 
-Exit codes: 0 "Search compleet", 1 damaged archives or unzip missing, 2 usage.
+Archives are read one at a time, each into a folder of its own; links, members
+larger than such a file can be (16 MiB for a picture, 1 MiB for a script) and
+encrypted members are never extracted. The new results replace the old ones only
+when the whole scan succeeded: a damaged archive, a folder that cannot be read or
+a failed write changes nothing, and each is named on standard error.
+
+Exit codes: 0 "Search compleet", 1 a damaged or unreadable archive, no archive at
+all, a failed write or unzip missing (nothing changed), 2 usage.
 )"_s;
 
 const QString kLevelshotHelp = uR"(Usage: fragkit-cli levelshot MAP --out FILE.png
@@ -398,6 +405,7 @@ int check(const QStringList &args, QTextStream &out, QTextStream &err, const QSt
         err << "fragkit-cli: " << line.operand << ": " << last_error_message << Qt::endl;
         return 3;
     }
+    MapScanner::recover(programFolder);
     CheckInput input;
     input.document = &document;
     input.programFolder = programFolder;
@@ -448,8 +456,12 @@ int scan(const QStringList &args, QTextStream &out, QTextStream &err, const QStr
         err << "\r\x1b[K";
     for (const QString &notice : outcome.notices)
         err << "fragkit-cli: " << notice << Qt::endl;
+    for (const MapScanner::Damage &damage : outcome.damaged)
+        err << "fragkit-cli: " << damage.archive << ": " << damage.reason << Qt::endl;
     if (outcome.systemError)
-        err << outcome.systemError->generalErrorText() << Qt::endl;
+        err << "fragkit-cli: "
+            << MapsTexts::cannotWriteIn(outcome.systemError->component, outcome.systemError->description)
+            << Qt::endl;
     if (outcome.status == MapScanner::Outcome::Status::Complete) {
         out << outcome.message << Qt::endl;
         return kOk;
@@ -468,14 +480,19 @@ int levelshot(const QStringList &args, QTextStream &out, QTextStream &err, const
     const QString target = line.value(u"--out"_s);
     if (map.isEmpty() || target.isEmpty())
         return usageError(err, u"levelshot needs a MAP and --out FILE.png"_s);
+    MapScanner::recover(programFolder);
     QStringList files = QDir(QDir(programFolder).filePath(MapsTexts::kLevelshotsFolder))
                             .entryList(QDir::Files, QDir::Unsorted);
     std::sort(files.begin(), files.end());
     const QString file = MapCatalogue::levelshotFor(map.toLower(), files);
-    const QImage image = MapCatalogue::readLevelshot(programFolder, file);
+    if (file.isEmpty()) {
+        err << "fragkit-cli: " << map << " has no levelshot; scan for maps first" << Qt::endl;
+        return kFailed;
+    }
+    QString reason;
+    const QImage image = MapCatalogue::readLevelshot(programFolder, file, &reason);
     if (image.isNull()) {
-        err << "fragkit-cli: " << map << " has no levelshot that can be read; scan for maps first"
-            << Qt::endl;
+        err << "fragkit-cli: the levelshot of " << map << " cannot be read: " << reason << Qt::endl;
         return kFailed;
     }
     QSaveFile png(target);

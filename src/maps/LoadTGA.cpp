@@ -46,12 +46,32 @@ double twipsPerPixel(bool horizontal)
 
 } // namespace
 
-bool LoadTGA::load(const QString &path)
+bool LoadTGA::load(const QString &path, QString *error)
 {
+    m_image = QImage();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
         return false;
-    return decode(file.readAll());
+    }
+    if (file.size() > kMaxFile) {
+        if (error)
+            *error = QStringLiteral("the file is larger than %1 MiB").arg(kMaxFile / (1024 * 1024));
+        return false;
+    }
+    const QByteArray bytes = file.read(kMaxFile + 1);
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (!decode(bytes)) {
+        if (error)
+            *error = QStringLiteral("not a TGA picture this program can read");
+        return false;
+    }
+    return true;
 }
 
 bool LoadTGA::IsTGA() const
@@ -79,7 +99,7 @@ bool LoadTGA::decode(const QByteArray &bytes)
     const bool topFirst = data[17] & 0x20; // bit 4, right to left, is not looked at
     if (m_depth != 8 && m_depth != 16 && m_depth != 24 && m_depth != 32)
         return false;
-    if (m_width == 0 || m_height == 0)
+    if (m_width == 0 || m_height == 0 || m_width > kMaxSide || m_height > kMaxSide)
         return false;
 
     qsizetype pos = kHeaderSize + idLength;

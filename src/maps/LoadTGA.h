@@ -14,13 +14,18 @@ class QRect;
 // first index is not applied and missing entries are black; alpha is dropped.
 //
 // Every count in the header is checked against the bytes there are: nothing is
-// read or written out of bounds, and no picture larger than the file can fill
-// is allocated.
+// read or written out of bounds, and no picture larger than the file can fill,
+// or larger than kMaxSide on a side, is allocated.
 class LoadTGA
 {
 public:
-    // Reads and decodes the file; false when it is missing or not accepted.
-    bool load(const QString &path);
+    // The largest picture and file taken; anything larger is refused unread.
+    static constexpr int kMaxSide = 8192;
+    static constexpr qint64 kMaxFile = 16 * 1024 * 1024;
+
+    // Reads and decodes the file; false when it is missing or not accepted,
+    // with the reason in error.
+    bool load(const QString &path, QString *error = nullptr);
     bool decode(const QByteArray &bytes);
     // Draws the picture stretched to fill the box; false when there is none.
     bool DrawTGA(QPainter &painter, const QRect &box) const;

@@ -27,6 +27,9 @@ QStringList tempLines(QStringView sourceLine);
 // The catalogue lines of one "Maplist.tmp" line: none, one, or "}" and an empty line.
 QStringList catalogueLines(QStringView tempLine);
 
+// The largest arena script read; a larger one is passed over.
+constexpr qint64 kMaxScript = 1024 * 1024;
+
 // Turns the working folder's scripts/*.arena files (name order) into
 // "Maplist.dat", by way of "Maplist.tmp". False on a read or write failure:
 // "Maplist.dat" then holds what was written so far and "Maplist.tmp" stays.
@@ -80,7 +83,8 @@ QString levelshotFor(const QString &mapName, const QStringList &sortedFiles);
 
 // The picture of a levelshot file of the levelshots folder, as the preview
 // decodes it: a name ending "jpg" through the JPEG reader, any other through
-// LoadTGA. A null image when it cannot be read.
-QImage readLevelshot(const QString &workingFolder, const QString &file);
+// LoadTGA; no file over LoadTGA::kMaxFile, no picture over LoadTGA::kMaxSide
+// on a side. A null image when it cannot be read, with the reason in error.
+QImage readLevelshot(const QString &workingFolder, const QString &file, QString *error = nullptr);
 
 } // namespace MapCatalogue

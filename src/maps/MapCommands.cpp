@@ -131,6 +131,8 @@ void MapCommands::scan(MapScanner::Kind kind)
     Prompter &prompter = *context.services.prompter;
     for (const QString &notice : outcome.notices)
         prompter.information(m_window.window(), notice);
+    if (!outcome.damaged.isEmpty())
+        prompter.information(m_window.window(), MapScanner::damagedText(outcome.damaged));
     if (outcome.systemError)
         prompter.critical(m_window.window(), outcome.systemError->generalErrorText());
     if (outcome.status != MapScanner::Outcome::Status::Cancelled && !outcome.message.isEmpty())

@@ -35,7 +35,40 @@ inline QString unzipNotStarted(const QString &reason)
 }
 inline QString scanningFolder(const QString &folder, int done, int total)
 {
-    return QStringLiteral("Reading the archives of %1 (%2 of %3)").arg(folder).arg(done + 1).arg(total);
+    return QStringLiteral("Reading the archives of %1 (archive %2 of %3)")
+        .arg(folder)
+        .arg(done + 1)
+        .arg(total);
 }
+inline QString anotherScanRuns(const QString &folder)
+{
+    return QStringLiteral("Another scan is running in %1; scan again when it is done.").arg(folder);
+}
+inline QString cannotWriteIn(const QString &what, const QString &reason)
+{
+    return QStringLiteral(
+               "The scan cannot write %1: %2\nThe archives are not at fault; the old scan is kept.")
+        .arg(what, reason);
+}
+inline QString gameFolderUnreadable(const QString &folder, const QString &reason)
+{
+    return QStringLiteral("The game folder %1 cannot be read: %2").arg(folder, reason);
+}
+inline QString noArchives(const QString &folder)
+{
+    return QStringLiteral("no .pk3 archive found in %1").arg(folder);
+}
+inline QString noArenaList(const QString &folder)
+{
+    return QStringLiteral(
+               "The game's own list of arenas (scripts/arenas.txt of baseq3/pak0.pk3) is not in %1: "
+               "the maps of the other arena scripts are listed.")
+        .arg(folder);
+}
+inline const QString kSkippedMembers = QStringLiteral("These members were left out:");
+inline const QString kDamagedArchives =
+    QStringLiteral("Nothing was changed. These archives cannot be read whole:");
+inline const QString kUnreadable = QStringLiteral("Nothing was changed. These archives or folders cannot be "
+                                                  "read (they are not damaged; check their permissions):");
 
 } // namespace MapsTexts

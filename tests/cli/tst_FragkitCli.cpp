@@ -157,8 +157,51 @@ private Q_SLOTS:
         QCOMPARE(png.size(), QSize(8, 8));
         r = run({"levelshot", "q3dm1", "--out", path("out/q3dm1.png")});
         QCOMPARE(r.code, 1); // the scanned q3dm1.jpg holds no picture
-        QVERIFY(r.err.contains("q3dm1 has no levelshot"));
+        QVERIFY2(r.err.contains("the levelshot of q3dm1 cannot be read: "), qPrintable(r.err));
         QVERIFY(!QFile::exists(path("out/q3dm1.png")));
+    }
+
+    // A scan that fails names why on standard error, exits 1 and changes nothing.
+    void scanThatFailsSaysWhy_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a damaged archive") << "archive"
+                                           << "baseq3/zz.pk3: not a zip archive";
+        QTest::newRow("a folder in place of Maplist.dat") << "catalogue"
+                                                          << "Maplist.dat: A folder is in the way";
+        QTest::newRow("no archive at all") << "empty"
+                                           << "no .pk3 archive found in ";
+    }
+    void scanThatFailsSaysWhy()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, said);
+        const QString game = path("game/");
+        for (const QString &name : {QStringLiteral("baseq3/pak0.pk3"), QStringLiteral("osp/osp.pk3")}) {
+            QDir().mkpath(QFileInfo(game + name).path());
+            QVERIFY(QFile::copy(fixture("maps/game/" + name), game + name));
+        }
+        QCOMPARE(run({"scan", "maps", "--game", game}).code, 0);
+        const QByteArray catalogue = readBytes(path("home/Maplist.dat"));
+        if (damage == "archive") {
+            QVERIFY(writeBytes(game + "baseq3/zz.pk3", "PK\x03\x04 no archive"));
+        } else if (damage == "catalogue") {
+            QVERIFY(QFile::remove(path("home/Maplist.dat")));
+            QVERIFY(QDir().mkpath(path("home/Maplist.dat")));
+        } else {
+            QVERIFY(QDir(game).removeRecursively() && QDir().mkpath(game));
+        }
+        const QStringList before = QDir(path("home/levelshots")).entryList(QDir::Files);
+        const Run r = run({"scan", "maps", "--game", game});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        if (damage != "empty")
+            QVERIFY2(r.err.endsWith("Some PK3 files are damaged\n"), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+        QCOMPARE(QDir(path("home/levelshots")).entryList(QDir::Files), before);
+        if (damage != "catalogue")
+            QCOMPARE(readBytes(path("home/Maplist.dat")), catalogue);
     }
 
     void scanFailures_data()
@@ -353,8 +396,9 @@ private Q_SLOTS:
         QTest::newRow("long letter") << QStringList{"generate", "x.frk", "--letter", "ab"} << 2 << "";
         QTest::newRow("unknown option") << QStringList{"import", "a", "--force"} << 2 << "";
         QTest::newRow("import without out") << QStringList{"import", "a"} << 2 << "";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "fragkit-cli 6.0.0\nLicense GPL-3.0-or-later: GNU GPL version 3 or later "
-                                                                    "<https://gnu.org/licenses/gpl.html>\n";
+        QTest::newRow("version") << QStringList{"--version"} << 0
+                                 << "fragkit-cli 6.0.0\nLicense GPL-3.0-or-later: GNU GPL version 3 or later "
+                                    "<https://gnu.org/licenses/gpl.html>\n";
         QTest::newRow("launch help") << QStringList{"launch", "--help"} << 0 << "Usage: fragkit-cli launch";
         QTest::newRow("check help") << QStringList{"check", "--help"} << 0 << "Usage: fragkit-cli check";
         QTest::newRow("launch without a document") << QStringList{"launch"} << 2 << "";

@@ -230,6 +230,8 @@ private Q_SLOTS:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", bin.path().toUtf8() + ':' + path);
         writeBytes(m_fx->path("Maplist.dat"), "old catalogue\r\n");
+        QDir().mkpath(m_fx->gameFolder() + "baseq3");
+        QVERIFY(QFile::copy(fixture("maps/game/baseq3/pak0.pk3"), m_fx->gameFolder() + "baseq3/pak0.pk3"));
         QString label;
         whenModalNamed("Frm_ScanProgress", [&](QWidget *progress) {
             QTRY_VERIFY(!progress->findChild<QLabel *>()->text().isEmpty());

@@ -2,14 +2,24 @@
 #include "maps/MapCatalogue.h"
 #include "maps/MapScanner.h"
 #include "maps/MapsTexts.h"
+#include "platform/FileTree.h"
 #include "support/FailingWrites.h"
 #include "support/TestSupport.h"
+#include "support/ZipWriter.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <pty.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace TestSupport;
 using Status = MapScanner::Outcome::Status;
@@ -35,6 +45,96 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
 }
 
+// Every file under a folder with its bytes, and every link: the state of a scan's results.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString key = path.mid(folder.size() + 1);
+        if (key == u".scan.lock")
+            continue;
+        if (info.isSymLink())
+            out.insert(key, "link to " + info.symLinkTarget().toUtf8());
+        else if (info.isFile())
+            out.insert(key, readBytes(path));
+        else
+            out.insert(key + u'/', {});
+    }
+    return out;
+}
+
+QStringList linksUnder(const QString &folder)
+{
+    QStringList links;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).isSymLink())
+            links.append(path);
+    }
+    return links;
+}
+
+QByteArray jpeg(int size)
+{
+    QByteArray picture("\xff\xd8 not really a picture ");
+    picture.append(QByteArray(size, 'j'));
+    return picture;
+}
+
+const QString kCli = QStringLiteral(FRAGKIT_CLI);
+
+// Runs a program at a pseudo-terminal, as a user at a terminal would, and gives
+// up after the time: its exit code and everything it wrote, or -1 when it hung.
+std::pair<int, QByteArray> runAtTerminal(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString &a : arguments)
+        words.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    int code = -1;
+    while (clock.elapsed() < timeoutMs) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(terminal, &set);
+        timeval tick{0, 50 * 1000};
+        if (select(terminal + 1, &set, nullptr, nullptr, &tick) > 0) {
+            char buffer[4096];
+            const ssize_t n = read(terminal, buffer, sizeof buffer);
+            if (n > 0)
+                output.append(buffer, n);
+        }
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+    }
+    if (code == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    close(terminal);
+    return {code, output};
+}
+
 } // namespace
 
 class TstMapScanner : public QObject
@@ -46,6 +146,21 @@ class TstMapScanner : public QObject
     QString m_work;
 
     QString work(const QString &name) const { return QDir(m_work).filePath(name); }
+    QString game(const QString &name) const { return m_game + name; }
+
+    MapScanner::Outcome scan(MapScanner::Kind kind) const
+    {
+        MapScanner scanner(m_game, m_work);
+        return scanner.run(kind);
+    }
+
+    // A finished scan leaves its results and its (unlocked) lock file, nothing else.
+    void verifyNothingLeftBehind() const
+    {
+        for (const QString &name :
+             QDir(m_work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            QVERIFY2(!name.startsWith(u'.') || name == u".scan.lock", qPrintable(name));
+    }
 
 private Q_SLOTS:
     void init()
@@ -55,26 +170,63 @@ private Q_SLOTS:
         m_work = m_tmp.filePath("home");
         QDir().mkpath(m_work);
         copyFolder(fixture("maps/game"), m_game);
-        QFile::remove("/tmp/fragkit-scan-escape.arena");
     }
 
-    void callsReadEverySubfolderButExtras()
+    void jobsReadEveryArchiveButExtras()
     {
         MapScanner scanner(m_game, m_work);
-        const auto calls = scanner.calls(MapScanner::Kind::Maps, "/dest");
-        QStringList subfolders;
-        for (const auto &c : calls)
-            subfolders.append(c.subfolder);
-        QCOMPARE(subfolders, (QStringList{"baseq3", "osp", "baseq3", "osp", "baseq3"}));
-        QCOMPARE(calls.first().arguments, (QStringList{"-o", "-C", "-LL", "-qqq", m_game + "baseq3/*.pk3",
-                                                       "levelshots/*.*", "-d", "/dest"}));
-        QCOMPARE(calls.last().arguments, (QStringList{"-o", "-C", "-LL", "-qqq", m_game + "baseq3/pak0.pk3",
-                                                      "scripts/arenas.txt", "-d", "/dest"}));
-        const auto bots = scanner.calls(MapScanner::Kind::Bots, "/dest");
-        QCOMPARE(bots.size(), 6);
-        QCOMPARE(bots[2].arguments.mid(5), (QStringList{"scripts/bots.txt", "-d", "/dest/botnames/baseq3"}));
-        QCOMPARE(bots[4].arguments.mid(5),
-                 (QStringList{"models/players/*/icon_default.tga", "-d", "/dest/portraits"}));
+        const auto jobs = scanner.jobs(MapScanner::Kind::Maps);
+        QStringList archives;
+        for (const auto &job : jobs)
+            archives.append(job.subfolder + u'/' + QFileInfo(job.archive).fileName());
+        QCOMPARE(archives, (QStringList{"baseq3/pak0.pk3", "baseq3/pak1.pk3", "osp/osp.pk3"}));
+        QCOMPARE(jobs[0].patterns, (QStringList{"levelshots/*.*", "scripts/*.arena", "scripts/arenas.txt"}));
+        QVERIFY(jobs[0].baseArenas);
+        QCOMPARE(jobs[1].patterns, (QStringList{"levelshots/*.*", "scripts/*.arena"}));
+        const auto bots = scanner.jobs(MapScanner::Kind::Bots);
+        QCOMPARE(bots.size(), 3);
+        QCOMPARE(bots[2].patterns,
+                 (QStringList{"scripts/*.bot", "scripts/bots.txt", "models/players/*/icon_default.tga"}));
+    }
+
+    // The listing as Debian's unzip 6.0 writes it (tests/fixtures/maps/listing.txt).
+    void listingIsReadAsUnzipWritesIt()
+    {
+        const QList<PakListing::Member> members = PakListing::parse(readBytes(fixture("maps/listing.txt")));
+        QStringList names;
+        for (const auto &m : members)
+            names.append(m.name);
+        QCOMPARE(names, (QStringList{"levelshots/esc^[[2J.jpg", "levelshots/ bl ank.jpg",
+                                     "levelshots/nl^Jx.jpg", "levelshots/ok.jpg", "levelshots/h.d",
+                                     "levelshots/h.d/x.jpg", "levelshots/enc.jpg"}));
+        QVERIFY(members[4].link && !members[5].link);
+        QCOMPARE(members[5].size, 10);
+        QVERIFY(members[6].encrypted && !members[5].encrypted);
+    }
+
+    void patternsMatchAsUnzipMatches_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("any case") << "LevelShots/Q3DM1.JPG"
+                                  << "levelshots/*.*" << true;
+        QTest::newRow("a star crosses folders") << "levelshots/a/b.jpg"
+                                                << "levelshots/*.*" << true;
+        QTest::newRow("no dot") << "levelshots/noextension"
+                                << "levelshots/*.*" << false;
+        QTest::newRow("portrait") << "models/players/Visor/icon_default.tga"
+                                  << "models/players/*/icon_default.tga" << true;
+        QTest::newRow("a name quoted")
+            << "levelshots/[a]*?.jpg" << PakListing::literalPattern("levelshots/[a]*?.jpg") << true;
+        QTest::newRow("quoted means only itself")
+            << "levelshots/a.jpg" << PakListing::literalPattern("levelshots/[a]*?.jpg") << false;
+    }
+    void patternsMatchAsUnzipMatches()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pattern);
+        QTEST(PakListing::matches(name, pattern), "matches");
     }
 
     void mapsScanBuildsTheCatalogue()
@@ -87,28 +239,29 @@ private Q_SLOTS:
         QCOMPARE(int(outcome.status), int(Status::Complete));
         QCOMPARE(outcome.message, MapsTexts::kSearchComplete);
         QCOMPARE(outcome.notices, QStringList{});
-        QCOMPARE(progress.count(), 5);
+        QCOMPARE(progress.count(), 3); // one for each archive
+        QCOMPARE(progress.last().at(2).toInt(), 3);
         FRAGKIT_COMPARE_BYTES(readBytes(work("Maplist.dat")), readBytes(fixture("maps/Maplist.dat")));
-        QVERIFY(!QFile::exists(work("Maplist.tmp")));
         // Names in lower case, links and names outside the folder left behind, extras never read.
         QCOMPARE(filesIn(work("levelshots")),
                  (QStringList{"oa_dm7.jpg", "oa_dm7.png", "ospdm1.jpg", "q3ctf1.tga", "q3dm1.jpg"}));
         QCOMPARE(filesIn(work("scripts")),
                  (QStringList{"arenas.arena", "escape.arena", "oneline.arena", "osp.arena"}));
         QVERIFY(!QFileInfo::exists("/tmp/fragkit-scan-escape.arena"));
-        QCOMPARE(QDir(m_work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+        QCOMPARE(QDir(m_work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
                  (QStringList{"Maplist.dat", "levelshots", "scripts"}));
+        verifyNothingLeftBehind();
     }
 
     void openArenaKeepsItsArenaListInBaseoa()
     {
-        const QString game = m_tmp.filePath("openarena") + u'/';
-        copyFolder(fixture("maps/openarena"), game);
-        MapScanner scanner(game, m_work);
-        const auto calls = scanner.calls(MapScanner::Kind::Maps, "/dest");
-        QCOMPARE(calls.size(), 6); // two folders twice, then the two archives of baseoa in name order
-        QCOMPARE(calls[4].arguments[4], game + "baseoa/pak0.pk3");
-        QCOMPARE(calls[5].arguments[4], game + "baseoa/pak6-patch088.pk3");
+        const QString openArena = m_tmp.filePath("openarena") + u'/';
+        copyFolder(fixture("maps/openarena"), openArena);
+        MapScanner scanner(openArena, m_work);
+        const auto jobs = scanner.jobs(MapScanner::Kind::Maps);
+        QCOMPARE(jobs.size(), 3); // the two archives of baseoa in name order, then missionpack's
+        QVERIFY(jobs[0].baseArenas && jobs[1].baseArenas && !jobs[2].baseArenas);
+        QCOMPARE(QFileInfo(jobs[1].archive).fileName(), "pak6-patch088.pk3");
         QCOMPARE(int(scanner.run(MapScanner::Kind::Maps).status), int(Status::Complete));
         QCOMPARE(readBytes(work("Maplist.dat")),
                  crlf({"{", "map                    \"oa_dm1\"", "type                   \"ffa\"", "}", "",
@@ -117,10 +270,18 @@ private Q_SLOTS:
                        "}", ""}));
     }
 
+    void withoutTheGamesArenaListTheScanSaysSo()
+    {
+        QFile::remove(game("baseq3/pak0.pk3"));
+        const MapScanner::Outcome outcome = scan(MapScanner::Kind::Maps);
+        QCOMPARE(int(outcome.status), int(Status::Complete));
+        QCOMPARE(outcome.notices.size(), 1);
+        QVERIFY2(outcome.notices[0].contains("scripts/arenas.txt"), qPrintable(outcome.notices[0]));
+    }
+
     void botsScanListsTheBotScripts()
     {
-        MapScanner scanner(m_game, m_work);
-        const MapScanner::Outcome outcome = scanner.run(MapScanner::Kind::Bots);
+        const MapScanner::Outcome outcome = scan(MapScanner::Kind::Bots);
         QCOMPARE(int(outcome.status), int(Status::Complete));
         QCOMPARE(readBytes(work("BotList.dat")), QByteArray("grunt.bot\r\nvisor.bot\r\n"));
         // Each folder's bots.txt and the models' portraits go into folders of their own.
@@ -128,12 +289,13 @@ private Q_SLOTS:
         QVERIFY(readBytes(work("botnames/osp.txt")).contains("name\t\"Sarge\""));
         QCOMPARE(filesIn(work("portraits")), QStringList{"visor.tga"});
         // A maps scan leaves them alone.
-        QCOMPARE(int(scanner.run(MapScanner::Kind::Maps).status), int(Status::Complete));
+        QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
         QCOMPARE(filesIn(work("portraits")), QStringList{"visor.tga"});
         // Without any .bot file the list is empty, and the scan is still complete.
         QDir(m_game + "osp").removeRecursively();
-        QCOMPARE(int(scanner.run(MapScanner::Kind::Bots).status), int(Status::Complete));
+        QCOMPARE(int(scan(MapScanner::Kind::Bots).status), int(Status::Complete));
         QCOMPARE(readBytes(work("BotList.dat")), QByteArray());
+        verifyNothingLeftBehind();
     }
 
     void aBotListCutShortKeepsTheOldOne()
@@ -164,8 +326,7 @@ private Q_SLOTS:
                  qPrintable(outcome.message));
         QCOMPARE(readBytes(work("Maplist.dat")), QByteArray("old catalogue\r\n"));
         QCOMPARE(filesIn(work("levelshots")), QStringList{"old.jpg"});
-        QCOMPARE(QDir(m_work).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{"levelshots"});
+        verifyNothingLeftBehind();
     }
 
     void cancelPutsNothingInPlace()
@@ -173,8 +334,7 @@ private Q_SLOTS:
         writeBytes(work("Maplist.dat"), "old catalogue\r\n");
         // A slow unzip: the scan is cancelled while it runs.
         const QString slow = m_tmp.filePath("slow-unzip");
-        writeBytes(slow, "#!/bin/sh\nsleep 5\n");
-        QFile(slow).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QVERIFY(writeProgram(slow, "#!/bin/sh\nsleep 5\n"));
         MapScanner scanner(m_game, m_work);
         scanner.setProgram(slow);
         QSignalSpy finished(&scanner, &MapScanner::finished);
@@ -184,8 +344,432 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
         QCOMPARE(int(finished.first().first().value<MapScanner::Outcome>().status), int(Status::Cancelled));
         QCOMPARE(readBytes(work("Maplist.dat")), QByteArray("old catalogue\r\n"));
-        QCOMPARE(QDir(m_work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+        QCOMPARE(QDir(m_work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
                  QStringList{"Maplist.dat"});
+        verifyNothingLeftBehind();
+    }
+
+    // An archive makes a link to a folder, another one (later in name order)
+    // writes through it, for each member pattern with a "*" (a "*" matches "/"
+    // too): in one game subfolder and across two. (A link to a file is replaced
+    // by unzip, not written through: aLinkToAnExistingFileIsNotTaken holds those.)
+    void aLinkOfOneArchiveIsNeverWrittenThrough_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("link");   // the link member, to the victim folder
+        QTest::addColumn<QByteArray>("writer"); // the member that would write through it
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("acrossFolders");
+        const int maps = int(MapScanner::Kind::Maps);
+        const int bots = int(MapScanner::Kind::Bots);
+        struct Row
+        {
+            const char *name;
+            int kind;
+            QByteArray link;
+            QByteArray writer;
+            const char *pattern;
+        };
+        const Row rows[] = {
+            {"levelshots", maps, "levelshots/h.d", "levelshots/h.d/.bashrc", "levelshots/*.*"},
+            // The listing shows this name as "h^A.d", and unzip writes it as "h.d": it
+            // cannot be left out by name, so only the folder of its own keeps it harmless.
+            {"levelshots, a link name unzip changes", maps, "levelshots/h\x01.d", "levelshots/h.d/.bashrc",
+             "levelshots/*.*"},
+            {"arena scripts", maps, "scripts/h.arena", "scripts/h.arena/authorized_keys.arena",
+             "scripts/*.arena"},
+            {"bot scripts", bots, "scripts/h.bot", "scripts/h.bot/.profile.bot", "scripts/*.bot"},
+            {"portraits", bots, "models/players/m/icon_default.tga",
+             "models/players/m/icon_default.tga/x/icon_default.tga", "models/players/*/icon_default.tga"},
+        };
+        for (const Row &row : rows) {
+            for (const bool across : {false, true})
+                QTest::addRow("%s, %s", row.name, across ? "across two folders" : "one folder")
+                    << row.kind << row.link << row.writer << QString::fromLatin1(row.pattern) << across;
+        }
+    }
+    void aLinkOfOneArchiveIsNeverWrittenThrough()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, link);
+        QFETCH(QByteArray, writer);
+        QFETCH(QString, pattern);
+        QFETCH(bool, acrossFolders);
+        const QString victim = m_tmp.filePath("victim");
+        QVERIFY(QDir().mkpath(victim));
+        const QString linkFolder = acrossFolders ? "aaa" : "baseq3";
+        QDir().mkpath(game(linkFolder));
+        // With a member of its own to extract, so that the archive is extracted at all.
+        QVERIFY(ZipWriter()
+                    .add(link, victim.toUtf8(), ZipWriter::link())
+                    .add("levelshots/decoy.jpg", jpeg(10))
+                    .add("scripts/decoy.arena", "{\n}\n")
+                    .add("scripts/decoy.bot", "{\n}\n")
+                    .save(game(linkFolder + "/a.pk3")));
+        QVERIFY(ZipWriter().add(writer, "written by the attacker\n").save(game("baseq3/zzz.pk3")));
+
+        // The attack is real: the two archives extracted by one unzip call, as
+        // a scan once did, write into the victim folder.
+        QVERIFY(QDir().mkpath(m_tmp.filePath("proof")));
+        QVERIFY(QFile::copy(game(linkFolder + "/a.pk3"), m_tmp.filePath("proof/a.pk3")));
+        QVERIFY(QFile::copy(game("baseq3/zzz.pk3"), m_tmp.filePath("proof/b.pk3")));
+        QProcess unzip;
+        unzip.setStandardInputFile(QProcess::nullDevice());
+        unzip.start("unzip", {"-o", "-C", "-LL", "-qqq", m_tmp.filePath("proof/*.pk3"), pattern, "-d",
+                              m_tmp.filePath("proof/out")});
+        QVERIFY(unzip.waitForFinished());
+        QVERIFY2(!QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty(),
+                 "the fixture does not reach the guard");
+        QVERIFY(QDir(victim).removeRecursively() && QDir().mkpath(victim));
+
+        const MapScanner::Outcome outcome = scan(MapScanner::Kind(kind));
+        QVERIFY2(outcome.status == Status::Complete || outcome.status == Status::Damaged,
+                 qPrintable(outcome.message));
+        QCOMPARE(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(linksUnder(m_work), QStringList());
+        verifyNothingLeftBehind();
+    }
+
+    // A link to an existing file, for every place a scan takes files from: never
+    // taken, so nothing the program reads later leads out of its folder.
+    void aLinkToAnExistingFileIsNotTaken()
+    {
+        const QString secret = m_tmp.filePath("secret.txt");
+        QVERIFY(writeBytes(secret, "{\nmap \"secret\"\n}\n"));
+        QVERIFY(ZipWriter()
+                    .add("levelshots/passwd.jpg", "/etc/passwd", ZipWriter::link())
+                    // Listed as "levelshots/\xff/evil.jpg", written by unzip as "levelshots/evil.jpg".
+                    .add("levelshots/\xff/evil.jpg", secret.toUtf8(), ZipWriter::link())
+                    .add("scripts/secret.arena", secret.toUtf8(), ZipWriter::link())
+                    .add("scripts/secret.bot", secret.toUtf8(), ZipWriter::link())
+                    .add("scripts/bots.txt", secret.toUtf8(), ZipWriter::link())
+                    .add("models/players/m/icon_default.tga", secret.toUtf8(), ZipWriter::link())
+                    .add("levelshots/decoy.jpg", jpeg(10))
+                    .add("scripts/decoy.bot", "{\n}\n")
+                    .save(game("baseq3/links.pk3")));
+        QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
+        QCOMPARE(int(scan(MapScanner::Kind::Bots).status), int(Status::Complete));
+        QVERIFY(!QFileInfo::exists(work("levelshots/passwd.jpg")));
+        QVERIFY(!QFileInfo::exists(work("levelshots/evil.jpg")));
+        QVERIFY(!QFileInfo::exists(work("scripts/secret.bot")));
+        QVERIFY(!readBytes(work("Maplist.dat")).contains("secret"));
+        QCOMPARE(filesIn(work("botnames")), QStringList{"osp.txt"});
+        QCOMPARE(filesIn(work("portraits")), QStringList{"visor.tga"});
+        QCOMPARE(linksUnder(m_work), QStringList());
+    }
+
+    void namesThatLeadOutsideStayInside()
+    {
+        const QString outside = m_tmp.filePath("outside");
+        QVERIFY(QDir().mkpath(outside));
+        QByteArray up;
+        for (int i = 0; i < 20; ++i)
+            up += "../";
+        QVERIFY(ZipWriter()
+                    .add("levelshots/" + up + outside.mid(1).toUtf8() + "/dotdot.jpg", "up")
+                    .add(outside.toUtf8() + "/levelshots/absolute.jpg", "absolute")
+                    .add("scripts/" + up + outside.mid(1).toUtf8() + "/dotdot.arena", "{\nmap \"up\"\n}\n")
+                    .save(game("baseq3/escape.pk3")));
+        const MapScanner::Outcome outcome = scan(MapScanner::Kind::Maps);
+        QVERIFY2(outcome.status == Status::Complete || outcome.status == Status::Damaged,
+                 qPrintable(outcome.message));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        verifyNothingLeftBehind();
+    }
+
+    void damagedArchivesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QByteArray>("bytes"); // empty: pak0 cut in half
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a zip archive")
+            << "baseq3/zz_damaged.pk3" << QByteArray("PK\x03\x04 no archive") << "not a zip archive";
+        QTest::newRow("an empty file") << "baseq3/empty.pk3" << QByteArray("") << "not a zip archive";
+        QTest::newRow("pak0 cut short") << "baseq3/pak0.pk3" << QByteArray() << "not a zip archive";
+    }
+    void damagedArchivesChangeNothing()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
+        const auto before = snapshot(m_work);
+        if (archive.endsWith("pak0.pk3")) {
+            QFile pak(game(archive));
+            QVERIFY(pak.resize(pak.size() / 2));
+        } else {
+            QVERIFY(writeBytes(game(archive), bytes));
+        }
+        const MapScanner::Outcome outcome = scan(MapScanner::Kind::Maps);
+        QCOMPARE(int(outcome.status), int(Status::Damaged));
+        QCOMPARE(outcome.message, MapsTexts::kDamagedPaks);
+        QCOMPARE(outcome.damaged.size(), 1);
+        QCOMPARE(outcome.damaged[0].archive, archive);
+        QVERIFY2(outcome.damaged[0].reason.contains(reason), qPrintable(outcome.damaged[0].reason));
+        QVERIFY(snapshot(m_work) == before);
+        verifyNothingLeftBehind();
+    }
+
+    void anEmptyGameFolderIsAFailure()
+    {
+        QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
+        const auto before = snapshot(m_work);
+        QDir(m_game).removeRecursively();
+        QDir().mkpath(m_game);
+        const MapScanner::Outcome outcome = scan(MapScanner::Kind::Maps);
+        QCOMPARE(int(outcome.status), int(Status::Failed));
+        QCOMPARE(outcome.message, MapsTexts::noArchives(m_game));
+        QVERIFY(snapshot(m_work) == before);
+    }
+
+    void anUnreadableArchiveIsNotCalledDamaged()
+    {
+        if (geteuid() == 0)
+            QSKIP("the superuser reads any file: run the suite as a plain user for this case");
+        QVERIFY(QFile::setPermissions(game("osp/osp.pk3"), QFileDevice::WriteOwner));
+        const MapScanner::Outcome outcome = scan(MapScanner::Kind::Maps);
+        QFile::setPermissions(game("osp/osp.pk3"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(int(outcome.status), int(Status::Failed));
+        QVERIFY(!outcome.message.contains(MapsTexts::kDamagedPaks));
+        QVERIFY2(outcome.message.contains("osp.pk3: Permission denied"), qPrintable(outcome.message));
+    }
+
+    void aFolderInPlaceOfTheCatalogueIsAFailedWrite()
+    {
+        QVERIFY(QDir().mkpath(work("Maplist.dat/kept")));
+        const MapScanner::Outcome outcome = scan(MapScanner::Kind::Maps);
+        QCOMPARE(int(outcome.status), int(Status::Damaged));
+        QCOMPARE(outcome.message, MapsTexts::kDamagedPaks);
+        QVERIFY(outcome.systemError);
+        QVERIFY2(outcome.systemError->component.endsWith("Maplist.dat"),
+                 qPrintable(outcome.systemError->component));
+        QVERIFY(QFileInfo(work("Maplist.dat/kept")).isDir());
+        QVERIFY(!QFileInfo::exists(work("levelshots")));
+        verifyNothingLeftBehind();
+    }
+
+    void encryptedMembersAreNeverAskedFor()
+    {
+        QVERIFY(ZipWriter()
+                    .add("levelshots/secret.jpg", jpeg(10), ZipWriter::encrypted())
+                    .save(game("baseq3/encrypted.pk3")));
+        // The fixture reaches the prompt: unzip itself, at a terminal, asks for a password and waits.
+        const auto [asked, prompt] = runAtTerminal(
+            "/usr/bin/unzip", {"-o", game("baseq3/encrypted.pk3"), "-d", m_tmp.filePath("x")}, 1500);
+        QCOMPARE(asked, -1);
+        QVERIFY2(prompt.contains("password"), prompt.constData());
+
+        writeBytes(work("Maplist.dat"), "old catalogue\r\n");
+        const auto [code, output] =
+            runAtTerminal(kCli, {"--home", m_work, "scan", "maps", "--game", m_game}, 20000);
+        QCOMPARE(code, 1);
+        QVERIFY2(output.contains("encrypted.pk3: the member levelshots/secret.jpg is encrypted"),
+                 output.constData());
+        QVERIFY2(output.contains(MapsTexts::kDamagedPaks.toUtf8()), output.constData());
+        QCOMPARE(readBytes(work("Maplist.dat")), QByteArray("old catalogue\r\n"));
+    }
+
+    // Whatever unzip would ask, nobody can answer: its input is /dev/null and it
+    // has a session of its own, without a terminal. A stand-in looks before it
+    // hands over to the real unzip.
+    void unzipCanAskNobody()
+    {
+        const QString standIn = m_tmp.filePath("unzip-stand-in");
+        QVERIFY(writeProgram(standIn, "#!/bin/sh\n"
+                                      "[ \"$(readlink /proc/$$/fd/0)\" = /dev/null ] || exit 97\n"
+                                      "[ \"$(cut -d' ' -f6 /proc/$$/stat)\" = $$ ] || exit 99\n"
+                                      "exec unzip \"$@\"\n"));
+        MapScanner scanner(m_game, m_work);
+        scanner.setProgram(standIn);
+        const MapScanner::Outcome outcome = scanner.run(MapScanner::Kind::Maps);
+        QVERIFY2(outcome.damaged.isEmpty(),
+                 qPrintable(outcome.damaged.value(0).archive + ": " + outcome.damaged.value(0).reason));
+        QCOMPARE(int(outcome.status), int(Status::Complete));
+        FRAGKIT_COMPARE_BYTES(readBytes(work("Maplist.dat")), readBytes(fixture("maps/Maplist.dat")));
+    }
+
+    void membersTooLargeAreNeverExtracted()
+    {
+        // 2 GiB of levelshot in an archive of about 2 MB, listed honestly: left out with a note.
+        QVERIFY(ZipWriter()
+                    .addZeros("levelshots/huge.tga", qint64(2) * 1024 * 1024 * 1024)
+                    .add("levelshots/fine.jpg", jpeg(100))
+                    .save(game("baseq3/bomb.pk3")));
+        QVERIFY(QFileInfo(game("baseq3/bomb.pk3")).size() < 4 * 1024 * 1024);
+        QElapsedTimer clock;
+        clock.start();
+        MapScanner::Outcome outcome = scan(MapScanner::Kind::Maps);
+        QCOMPARE(int(outcome.status), int(Status::Complete));
+        QVERIFY2(outcome.notices.size() == 1 && outcome.notices[0].contains("levelshots/huge.tga (2.0 GiB"),
+                 qPrintable(outcome.notices.join('\n')));
+        QVERIFY(QFileInfo::exists(work("levelshots/fine.jpg")));
+        QVERIFY(!QFileInfo::exists(work("levelshots/huge.tga")));
+
+        // The same member listed as 1000 bytes: unzip is stopped at the size limit.
+        QVERIFY(
+            ZipWriter()
+                .addZeros("levelshots/huge.tga", qint64(2) * 1024 * 1024 * 1024, ZipWriter::listedAs(1000))
+                .save(game("baseq3/bomb.pk3")));
+        const auto before = snapshot(m_work);
+        outcome = scan(MapScanner::Kind::Maps);
+        QCOMPARE(int(outcome.status), int(Status::Damaged));
+        QVERIFY2(outcome.damaged.value(0).reason.contains("larger than"),
+                 qPrintable(outcome.damaged.value(0).reason));
+        QVERIFY(snapshot(m_work) == before);
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+        verifyNothingLeftBehind();
+
+        // A script of more than a mebibyte is no arena list.
+        QFile::remove(game("baseq3/bomb.pk3"));
+        QVERIFY(ZipWriter()
+                    .add("scripts/long.arena", QByteArray(2 * 1024 * 1024, 'x'))
+                    .save(game("baseq3/long.pk3")));
+        outcome = scan(MapScanner::Kind::Maps);
+        QCOMPARE(int(outcome.status), int(Status::Complete));
+        QVERIFY(!QFileInfo::exists(work("scripts/long.arena")));
+    }
+
+    void namesThatAreNotTextAreLeftOutAndCleanedUp()
+    {
+        QVERIFY(ZipWriter()
+                    .add("levelshots/\xff\xfe.jpg", jpeg(10))
+                    .add("levelshots/caf\xe9.jpg", jpeg(10))
+                    .add("levelshots/plain.jpg", jpeg(10))
+                    .save(game("baseq3/names.pk3")));
+        // Three scans: no staging folder that cannot be removed piles up.
+        for (int i = 0; i < 3; ++i) {
+            const MapScanner::Outcome outcome = scan(MapScanner::Kind::Maps);
+            QCOMPARE(int(outcome.status), int(Status::Complete));
+            QVERIFY2(outcome.notices.join('\n').contains("not plain text"),
+                     qPrintable(outcome.notices.join('\n')));
+        }
+        QVERIFY(QFileInfo::exists(work("levelshots/plain.jpg")));
+        for (const FileTree::Entry &entry : FileTree::entries(work("levelshots")))
+            QVERIFY2(!entry.name.isEmpty(), entry.rawName.toPercentEncoding().constData());
+        verifyNothingLeftBehind();
+    }
+
+    void aFullDiskEndsTheScanAndKeepsTheOldOne()
+    {
+        if (geteuid() != 0)
+            QSKIP("mounting a small file system for the program folder needs the superuser");
+        const QString small = m_tmp.filePath("small");
+        QDir().mkpath(small);
+        if (mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=512k") != 0)
+            QSKIP(qPrintable("a tmpfs cannot be mounted here: " + QString::fromLocal8Bit(strerror(errno))));
+        const auto unmount = qScopeGuard([&] { umount2(QFile::encodeName(small).constData(), MNT_DETACH); });
+        m_work = small;
+        QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
+        const auto before = snapshot(m_work);
+        ZipWriter big;
+        for (int i = 0; i < 4; ++i)
+            big.add(QStringLiteral("levelshots/big%1.jpg").arg(i).toUtf8(), jpeg(200 * 1024));
+        QVERIFY(big.save(game("baseq3/big.pk3")));
+        QElapsedTimer clock;
+        clock.start();
+        const MapScanner::Outcome outcome = scan(MapScanner::Kind::Maps);
+        QVERIFY(clock.elapsed() < 30000);
+        QCOMPARE(int(outcome.status), int(Status::Damaged));
+        QCOMPARE(outcome.message, MapsTexts::kDamagedPaks);
+        QVERIFY(snapshot(m_work) == before);
+        verifyNothingLeftBehind();
+    }
+
+    // A scan stopped between its commit note and the last rename is finished by the next start.
+    void recoverFinishesAnInterruptedCommit()
+    {
+        QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
+        const auto oldScan = snapshot(m_work);
+        // The stage of a newer scan, stopped after it moved the old levelshots aside.
+        const QString stage = work(".scan-abc123");
+        QVERIFY(QDir().mkpath(stage + "/new/levelshots"));
+        QVERIFY(QDir().mkpath(stage + "/new/scripts"));
+        QVERIFY(QDir().mkpath(stage + "/old"));
+        QVERIFY(writeBytes(stage + "/new/levelshots/new.jpg", "new"));
+        QVERIFY(writeBytes(stage + "/new/Maplist.dat", "new catalogue\r\n"));
+        QVERIFY(writeBytes(stage + "/commit", "levelshots/\nscripts/\nMaplist.dat"));
+        QVERIFY(QDir(m_work).rename("levelshots", stage + "/old/levelshots"));
+        QVERIFY(QDir(m_work).rename(stage + "/new/levelshots", "levelshots"));
+        // A stage without its note is a scan that never finished.
+        QVERIFY(QDir().mkpath(work(".scan-unfinished/new/levelshots")));
+        QVERIFY(MapScanner::recover(m_work));
+        QCOMPARE(filesIn(work("levelshots")), QStringList{"new.jpg"});
+        QCOMPARE(filesIn(work("scripts")), QStringList());
+        QCOMPARE(readBytes(work("Maplist.dat")), QByteArray("new catalogue\r\n"));
+        verifyNothingLeftBehind();
+        Q_UNUSED(oldScan);
+    }
+
+    // fragkit-cli scan killed at many moments: the program then finds the old scan or the new one.
+    void aKilledScanLeavesTheOldOrTheNew()
+    {
+        // A game of many archives, so that the scan takes a while.
+        const QString big = m_tmp.filePath("big") + u'/';
+        for (int a = 0; a < 24; ++a) {
+            ZipWriter pak;
+            for (int i = 0; i < 10; ++i)
+                pak.add(QStringLiteral("levelshots/map%1_%2.jpg").arg(a).arg(i).toUtf8(), jpeg(2000));
+            pak.add(QStringLiteral("scripts/pak%1.arena").arg(a).toUtf8(),
+                    QStringLiteral("{\nmap \"map%1_0\"\ntype \"ffa\"\n}\n").arg(a).toUtf8());
+            QDir().mkpath(big + "baseq3");
+            QVERIFY(pak.save(big + QStringLiteral("baseq3/pak%1.pk3").arg(a, 2, 10, QChar(u'0'))));
+        }
+        // The old scan and the new one, each as a whole.
+        {
+            QProcess cli;
+            cli.start(kCli, {"--home", m_work, "scan", "maps", "--game", m_game});
+            QVERIFY(cli.waitForFinished());
+            QCOMPARE(cli.exitCode(), 0);
+        }
+        const auto oldScan = snapshot(m_work);
+        QElapsedTimer clock;
+        clock.start();
+        {
+            QProcess cli;
+            cli.start(kCli, {"--home", m_work, "scan", "maps", "--game", big});
+            QVERIFY(cli.waitForFinished());
+            QCOMPARE(cli.exitCode(), 0);
+        }
+        const qint64 whole = clock.elapsed();
+        const auto newScan = snapshot(m_work);
+        QVERIFY(oldScan != newScan);
+
+        int sawOld = 0;
+        int sawNew = 0;
+        constexpr int kKills = 16;
+        for (int k = 0; k < kKills; ++k) {
+            // Back to the old scan, then a new one killed a little later each time.
+            QDir(m_work).removeRecursively();
+            QDir().mkpath(m_work);
+            for (auto it = oldScan.cbegin(); it != oldScan.cend(); ++it) {
+                if (it.key().endsWith(u'/'))
+                    QDir().mkpath(work(it.key()));
+                else
+                    writeBytes(work(it.key()), it.value());
+            }
+            QProcess cli;
+            cli.start(kCli, {"--home", m_work, "scan", "maps", "--game", big});
+            QVERIFY(cli.waitForStarted());
+            QTest::qSleep(int(whole * (k + 1) / kKills));
+            ::kill(pid_t(cli.processId()), SIGKILL);
+            QVERIFY(cli.waitForFinished());
+            // What the program sees once it opens the folder again. An unzip
+            // started just then may hold the lock until it has gone.
+            QTRY_VERIFY_WITH_TIMEOUT(MapScanner::recover(m_work), 5000);
+            const auto now = snapshot(m_work);
+            if (now == oldScan)
+                ++sawOld;
+            else if (now == newScan)
+                ++sawNew;
+            else
+                QFAIL(qPrintable(QStringLiteral("a mix after a kill at %1 of %2 ms: %3")
+                                     .arg(whole * (k + 1) / kKills)
+                                     .arg(whole)
+                                     .arg(QStringList(now.keys()).join(u' '))));
+        }
+        qInfo("killed %d times: %d left the old scan, %d the new one", kKills, sawOld, sawNew);
+        QVERIFY(sawOld > 0);
     }
 };
 

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/FileTree.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileTree {
+
+namespace {
+
+QString systemError(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// Text when the bytes are UTF-8, else nothing.
+QString textOf(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return {};
+    return text;
+}
+
+Entry::Type typeOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return Entry::Type::File;
+    if (S_ISDIR(mode))
+        return Entry::Type::Folder;
+    if (S_ISLNK(mode))
+        return Entry::Type::Link;
+    return Entry::Type::Other;
+}
+
+// Empties the folder open as fd, depth first. Folders that came without the
+// right to enter them are opened up first: they are ours to remove.
+int emptyFolder(int fd, QByteArray &failedName, int depth)
+{
+    if (depth > 256)
+        return ELOOP;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        const int failure = errno;
+        ::close(fd);
+        return failure;
+    }
+    int failure = 0;
+    while (const dirent *d = ::readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
+            continue;
+        struct stat st
+        {};
+        if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            ::fchmodat(fd, d->d_name, S_IRWXU, 0);
+            const int child = ::openat(fd, d->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0) {
+                failure = failure ? failure : errno;
+                failedName = d->d_name;
+                continue;
+            }
+            if (const int inner = emptyFolder(child, failedName, depth + 1); inner != 0 && failure == 0)
+                failure = inner;
+        }
+        if (::unlinkat(fd, d->d_name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT &&
+            failure == 0) {
+            failure = errno;
+            failedName = d->d_name;
+        }
+    }
+    ::closedir(dir);
+    return failure;
+}
+
+} // namespace
+
+QList<Entry> entries(const QString &folder, bool followLink)
+{
+    QList<Entry> out;
+    const int fd = ::open(QFile::encodeName(folder).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return out;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return out;
+    }
+    while (const dirent *d = ::readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
+            continue;
+        struct stat st
+        {};
+        if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        Entry entry;
+        entry.rawName = QByteArray(d->d_name);
+        entry.name = textOf(entry.rawName);
+        entry.type = typeOf(st.st_mode);
+        entry.size = qint64(st.st_size);
+        out.append(entry);
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end(), [](const Entry &a, const Entry &b) { return a.rawName < b.rawName; });
+    return out;
+}
+
+bool isPlainName(const Entry &entry)
+{
+    if (entry.name.isEmpty() || entry.name.startsWith(u'.'))
+        return false;
+    return std::none_of(entry.name.cbegin(), entry.name.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'/' || c == u'\\' ||
+               c.category() == QChar::Other_Control;
+    });
+}
+
+bool removeTree(const QString &path, QString *error)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    struct stat st
+    {};
+    if (::lstat(bytes.constData(), &st) != 0)
+        return errno == ENOENT;
+    int failure = 0;
+    QByteArray failedName;
+    if (S_ISDIR(st.st_mode)) {
+        ::chmod(bytes.constData(), S_IRWXU);
+        const int fd = ::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        failure = fd < 0 ? errno : emptyFolder(fd, failedName, 0);
+        if (failure == 0 && ::rmdir(bytes.constData()) != 0 && errno != ENOENT)
+            failure = errno;
+    } else if (::unlink(bytes.constData()) != 0 && errno != ENOENT) {
+        failure = errno;
+    }
+    if (failure == 0)
+        return true;
+    if (error) {
+        QString where = path;
+        if (!failedName.isEmpty())
+            where += QStringLiteral("/…/") + QString::fromUtf8(failedName);
+        *error = where + QStringLiteral(": ") + systemError(failure);
+    }
+    return false;
+}
+
+} // namespace FileTree
