@@ -7,18 +7,21 @@
 #include "launch/CfgListWidget.h"
 #include "launch/LaunchTexts.h"
 #include "launch/RunFileDialog.h"
+#include "launch/ServerLog.h"
 #include "launch/ServerWatch.h"
 #include "launch/WriteServerConfig.h"
 #include "platform/AppContext.h"
 #include "platform/GameFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 GameLauncher::GameLauncher(WindowSeam &window, RunFileDialog &picker, CfgListWidget &cfgFiles)
     : m_window(window)
     , m_picker(picker)
     , m_cfgFiles(cfgFiles)
+    , m_watchReceiver(std::make_unique<QObject>())
 {
 }
 
@@ -72,14 +75,33 @@ void GameLauncher::LaunchGame()
     if (choice == QStringLiteral("Cancel"))
         return;
 
-    // Each step that fails is passed over; the start goes on.
     AppContext &context = m_window.context();
+    Prompter &prompter = *context.services.prompter;
+    if (!choice.isEmpty()) {
+        // A second server would take the next port, and this window would
+        // report the first one for it: the user decides.
+        const ServerAddress where = serverAddressOf(m_window.document());
+        if (const auto other = askServer(where, kAskBeforeStart);
+            other && !prompter.questionYesNo(m_window.window(), LaunchTexts::serverAlreadyAnswers(
+                                                                     where.text(), other->hostname, other->map)))
+            return;
+    }
+
+    // Each copy that fails is said, and the start goes on.
     const Settings settings = m_window.settings();
     const QString game = settings.Quake3Path;
-    GameFolder::copyReplacing(context.path(kServerConfigFile),
-                              game + QStringLiteral("baseq3/") + kServerConfigFile);
-    GameFolder::copyReplacing(context.path(kPunkBusterConfigFile),
-                              game + QStringLiteral("pb/") + kPunkBusterConfigFile);
+    QString reason;
+    const QString target = game + QStringLiteral("baseq3/") + kServerConfigFile;
+    if (!GameFolder::copyReplacing(context.path(kServerConfigFile), target, &reason))
+        prompter.information(m_window.window(),
+                             LaunchTexts::cannotCopy(kServerConfigFile, QDir::toNativeSeparators(target), reason));
+    if (QFile::exists(context.path(kPunkBusterConfigFile))) {
+        const QString punkBuster = game + QStringLiteral("pb/") + kPunkBusterConfigFile;
+        if (!GameFolder::copyReplacing(context.path(kPunkBusterConfigFile), punkBuster, &reason))
+            prompter.information(m_window.window(),
+                                 LaunchTexts::cannotCopy(kPunkBusterConfigFile, QDir::toNativeSeparators(punkBuster),
+                                                         reason));
+    }
     if (!choice.isEmpty()) {
         // Split the way the game's platform splits a command line; no shell sees it.
         const QStringList arguments =
@@ -95,27 +117,55 @@ void GameLauncher::LaunchGame()
         m_window.closeWindow();
 }
 
+void GameLauncher::forgetWatch(ServerWatch *watch)
+{
+    for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {
+        if (it->get() == watch) {
+            // Deleted later: the watch may still be in its own signal.
+            it->release()->deleteLater();
+            m_watches.erase(it);
+            return;
+        }
+    }
+}
+
 void GameLauncher::watchServer(const QString &program, const QStringList &arguments, const QString &folder)
 {
     Processes &processes = *m_window.context().services.processes;
-    const auto pid =
-        processes.startWatched(program, arguments, folder, m_window.context().path(kServerLogFile));
+    const ServerAddress where = serverAddressOf(m_window.document());
+    const QString log = ServerLog::pathFor(m_window.context().programFolder, where.port);
+    ServerLog::begin(log, program, arguments);
+    const auto pid = processes.startWatched(program, arguments, folder, log);
     if (!pid) {
         m_window.showServerStatus(LaunchTexts::kNotStarted);
         return;
     }
-    // Fragkit stays open: it tells in the status bar whether the server came up.
-    const ServerAddress where = serverAddressOf(m_window.document());
-    m_watch = std::make_unique<ServerWatch>([&processes](qint64 id) { return processes.ended(id); });
-    QObject::connect(m_watch.get(), &ServerWatch::finished, m_watch.get(),
-                     [this, where](const ServerWatch::Outcome &outcome) {
-                         m_window.showServerStatus(ServerWatch::outcomeText(outcome, where, kWatchTime));
-                     });
-    QObject::connect(m_watch.get(), &ServerWatch::stopped, m_watch.get(), [this](const ProcessEnd &end) {
+    // The earlier servers' watches stay until their processes end and are
+    // reaped, but only the latest start speaks in the status bar.
+    for (const auto &earlier : m_watches)
+        QObject::disconnect(earlier.get(), nullptr, m_watchReceiver.get(), nullptr);
+    m_watches.push_back(std::make_unique<ServerWatch>([&processes](qint64 id) { return processes.ended(id); }));
+    ServerWatch *watch = m_watches.back().get();
+    QObject *receiver = m_watchReceiver.get();
+    QObject::connect(watch, &ServerWatch::finished, receiver, [this, where](const ServerWatch::Outcome &outcome) {
+        m_window.showServerStatus(ServerWatch::outcomeText(outcome, where, kWatchTime));
+    });
+    QObject::connect(watch, &ServerWatch::stopped, receiver, [this](const ProcessEnd &end) {
         m_window.showServerStatus(ServerWatch::stoppedText(end));
     });
+    // Speaking or not, a watch goes once its process has ended.
+    QObject::connect(watch, &ServerWatch::stopped, watch, [this, watch] { forgetWatch(watch); });
+    QObject::connect(watch, &ServerWatch::finished, watch, [this, watch](const ServerWatch::Outcome &outcome) {
+        if (outcome.state == ServerWatch::Outcome::State::Ended)
+            forgetWatch(watch);
+    });
     m_window.showServerStatus(ServerWatch::waitingText(where));
-    m_watch->start(*pid, where, kWatchTime);
+    watch->start(*pid, where, kWatchTime);
+}
+
+int GameLauncher::watchedServers() const
+{
+    return int(m_watches.size());
 }
 
 void GameLauncher::ShowConfigFile()

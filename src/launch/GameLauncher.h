@@ -4,8 +4,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class CfgListWidget;
+class QObject;
 class CommandTable;
 class RunFileDialog;
 class ServerWatch;
@@ -22,8 +24,9 @@ public:
     GameLauncher(WindowSeam &window, RunFileDialog &picker, CfgListWidget &cfgFiles);
     ~GameLauncher();
 
-    // How long a started server has to answer.
+    // How long a started server has to answer, and one already running before a start.
     static constexpr int kWatchTime = 20000;
+    static constexpr int kAskBeforeStart = 700;
 
     // Run, Start Quake III Arena (the toolbar's "Start Q3") and Option, Show config file.
     void registerCommands(CommandTable &table);
@@ -35,14 +38,21 @@ public:
     void LaunchGame();
     // Writes the config with its command-line block and opens it in the text editor.
     void ShowConfigFile();
+    // How many started servers are still watched (their processes not yet reaped).
+    int watchedServers() const;
 
 private:
     // Runs the generator; on a failure shows its message (and the Maps tab when it has no maps).
     bool writeConfig(bool withCommandLineBlock, ServerConfigResult &config);
     void watchServer(const QString &program, const QStringList &arguments, const QString &folder);
+    void forgetWatch(ServerWatch *watch);
 
     WindowSeam &m_window;
     RunFileDialog &m_picker;
     CfgListWidget &m_cfgFiles;
-    std::unique_ptr<ServerWatch> m_watch;
+    // The servers started here, the latest last: each is watched until its
+    // process ends, so that none is left unreaped; the status bar follows the latest.
+    std::vector<std::unique_ptr<ServerWatch>> m_watches;
+    // What receives the status of the latest start; earlier watches are cut from it.
+    std::unique_ptr<QObject> m_watchReceiver;
 };

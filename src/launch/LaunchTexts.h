@@ -15,6 +15,16 @@ inline const QString kNoTextEditor = QStringLiteral("No text editor could be sta
 // The status bar when the started server's program could not be started.
 inline const QString kNotStarted = QStringLiteral("The server program could not be started");
 
+inline QString serverAlreadyAnswers(const QString &where, const QString &name, const QString &map)
+{
+    return QStringLiteral("A server already answers on %1 (%2, map %3).\nStart another one anyway?")
+        .arg(where, name, map);
+}
+inline QString cannotCopy(const QString &file, const QString &target, const QString &reason)
+{
+    return QStringLiteral("%1 cannot be copied to %2: %3").arg(file, target, reason);
+}
+
 inline QString deleteCfgQuestion(const QString &name)
 {
     return QStringLiteral("Are u sure to delete the file ") + name;

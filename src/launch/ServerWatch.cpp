@@ -1,43 +1,61 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "launch/ServerWatch.h"
 
-#include "document/ConfigDocument.h"
+#include "platform/ProcessPorts.h"
 #include "remote/Rcon.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
 
-ServerAddress serverAddressOf(const ConfigDocument &document)
+namespace {
+
+QByteArray newChallenge()
 {
-    ServerAddress where;
-    // The rows in the order the server reads them: the command line, then the config.
-    for (SectionId id : {SectionId::CommandLine, SectionId::Server, SectionId::Network, SectionId::Game,
-                         SectionId::Bots_Settings, SectionId::Q3Mod, SectionId::Info}) {
-        for (const ConfigItem &item : document.section(id)->rows()) {
-            const auto *row = std::get_if<CvarRow>(&item);
-            if (!row || row->disabled())
-                continue;
-            const QString cvar = row->cvar().toLower();
-            if (cvar == u"net_port"_s) {
-                if (const auto port = Rcon::port(row->value()))
-                    where.port = *port;
-            } else if (cvar == u"net_ip"_s) {
-                const QHostAddress address(row->value().trimmed());
-                where.address =
-                    address.protocol() == QAbstractSocket::IPv4Protocol && address != QHostAddress::AnyIPv4
-                        ? address
-                        : QHostAddress(QHostAddress::LocalHost);
-            }
-        }
-    }
-    return where;
+    return QByteArray::number(QRandomGenerator::system()->generate());
 }
 
-ServerWatch::ServerWatch(EndProbe ended, QObject *parent)
+ServerInfo infoOf(const QMap<QString, QString> &info)
+{
+    ServerInfo out;
+    out.hostname = Rcon::withoutColours(info.value(u"hostname"_s));
+    out.map = info.value(u"mapname"_s);
+    out.clients = info.value(u"clients"_s).toInt();
+    out.maxClients = info.value(u"sv_maxclients"_s).toInt();
+    return out;
+}
+
+} // namespace
+
+std::optional<ServerInfo> askServer(const ServerAddress &where, int timeoutMs)
+{
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+        return std::nullopt;
+    const QByteArray challenge = newChallenge();
+    socket.writeDatagram(Rcon::getinfoDatagram(challenge), where.address, where.port);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+        while (socket.hasPendingDatagrams()) {
+            QByteArray datagram(qMax<qint64>(0, socket.pendingDatagramSize()), '\0');
+            QHostAddress sender;
+            quint16 senderPort = 0;
+            socket.readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
+            if (senderPort != where.port || !sender.isEqual(where.address, QHostAddress::ConvertV4MappedToIPv4))
+                continue;
+            if (const auto info = Rcon::infoResponse(datagram, challenge))
+                return infoOf(*info);
+        }
+    }
+    return std::nullopt;
+}
+
+ServerWatch::ServerWatch(EndProbe ended, PortsProbe ports, QObject *parent)
     : QObject(parent)
     , m_ended(std::move(ended))
+    , m_ports(ports ? std::move(ports) : PortsProbe(&ProcessPorts::udpPortsOfSession))
 {
     m_askTimer.setInterval(500);
     m_processTimer.setInterval(100);
@@ -47,6 +65,7 @@ ServerWatch::ServerWatch(EndProbe ended, QObject *parent)
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         Outcome outcome;
         outcome.state = Outcome::State::NoAnswer;
+        outcome.otherServer = m_otherServer;
         finish(outcome);
         // The process keeps running; its end is still noticed.
         m_processTimer.start(1000);
@@ -59,7 +78,8 @@ void ServerWatch::start(qint64 pid, const ServerAddress &where, int timeoutMs)
     m_pid = pid;
     m_where = where;
     m_answered = false;
-    m_challenge = QByteArray::number(QRandomGenerator::system()->generate());
+    m_otherServer = false;
+    m_challenge = newChallenge();
     if (m_socket.state() != QAbstractSocket::BoundState)
         m_socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
     m_deadline.start(timeoutMs);
@@ -79,13 +99,20 @@ ServerWatch::Outcome ServerWatch::run(qint64 pid, const ServerAddress &where, in
     start(pid, where, timeoutMs);
     loop.exec();
     disconnect(connection);
-    m_processTimer.stop();
     return result;
 }
 
 void ServerWatch::ask()
 {
-    m_socket.writeDatagram(Rcon::getinfoDatagram(m_challenge), m_where.address, m_where.port);
+    const QByteArray question = Rcon::getinfoDatagram(m_challenge);
+    m_socket.writeDatagram(question, m_where.address, m_where.port);
+    // A server that found its port busy takes the next free one: asked there too.
+    if (const auto ports = m_ports(m_pid)) {
+        for (const quint16 port : *ports) {
+            if (port != m_where.port)
+                m_socket.writeDatagram(question, m_where.address, port);
+        }
+    }
 }
 
 void ServerWatch::readAnswers()
@@ -95,18 +122,26 @@ void ServerWatch::readAnswers()
         QHostAddress sender;
         quint16 senderPort = 0;
         m_socket.readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
-        // Only the server asked, echoing this watch's challenge, counts.
-        if (m_answered || senderPort != m_where.port || !sender.isEqual(m_where.address))
+        // Only the address asked, echoing this watch's challenge, counts.
+        if (m_answered || !sender.isEqual(m_where.address, QHostAddress::ConvertV4MappedToIPv4))
             continue;
         const auto info = Rcon::infoResponse(datagram, m_challenge);
         if (!info)
             continue;
+        const auto ports = m_ports(m_pid);
+        if (ports && !ports->contains(senderPort)) {
+            // Another program's answer: not the server started here.
+            if (senderPort == m_where.port)
+                m_otherServer = true;
+            continue;
+        }
+        if (!ports && senderPort != m_where.port)
+            continue;
         Outcome outcome;
-        outcome.state = Outcome::State::Up;
-        outcome.info.hostname = Rcon::withoutColours(info->value(u"hostname"_s));
-        outcome.info.map = info->value(u"mapname"_s);
-        outcome.info.clients = info->value(u"clients"_s).toInt();
-        outcome.info.maxClients = info->value(u"sv_maxclients"_s).toInt();
+        outcome.state = senderPort == m_where.port ? Outcome::State::Up : Outcome::State::Moved;
+        outcome.info = infoOf(*info);
+        outcome.port = senderPort;
+        outcome.otherServer = m_otherServer;
         m_answered = true;
         finish(outcome);
         // From now on only its end is of interest.
@@ -126,6 +161,7 @@ void ServerWatch::checkProcess()
         Outcome outcome;
         outcome.state = Outcome::State::Ended;
         outcome.end = *end;
+        outcome.otherServer = m_otherServer;
         finish(outcome);
     } else {
         Q_EMIT stopped(*end);
@@ -147,26 +183,39 @@ QString ServerWatch::endText(const ProcessEnd &end)
                       : u"exit code "_s + QString::number(end.exitCode);
 }
 
+QString ServerWatch::movedText(quint16 port, quint16 wanted)
+{
+    return u"the server took port %1 because %2 was busy"_s.arg(port).arg(wanted);
+}
+
 QString ServerWatch::waitingText(const ServerAddress &where)
 {
-    return u"Waiting for the server on "_s + where.address.toString() + u':' + QString::number(where.port) +
-           u" ..."_s;
+    return u"Waiting for the server on "_s + where.text() + u" ..."_s;
 }
 
 QString ServerWatch::outcomeText(const Outcome &outcome, const ServerAddress &where, int timeoutMs)
 {
+    const QString running = outcome.info.hostname + u", map "_s + outcome.info.map + u", "_s +
+                            QString::number(outcome.info.clients) + u'/' +
+                            QString::number(outcome.info.maxClients) + u" players"_s;
     switch (outcome.state) {
     case Outcome::State::Up:
-        return u"Server running: "_s + outcome.info.hostname + u", map "_s + outcome.info.map + u", "_s +
-               QString::number(outcome.info.clients) + u'/' + QString::number(outcome.info.maxClients) +
-               u" players"_s;
+        return u"Server running: "_s + running;
+    case Outcome::State::Moved: {
+        QString text = movedText(outcome.port, where.port);
+        text[0] = text[0].toUpper();
+        return text + u": "_s + running;
+    }
     case Outcome::State::Ended:
         return u"The server ended before it answered ("_s + endText(outcome.end) + u')';
     case Outcome::State::NoAnswer:
         break;
     }
-    return u"The server did not answer on "_s + where.address.toString() + u':' +
-           QString::number(where.port) + u" within "_s + QString::number(timeoutMs / 1000) + u" seconds"_s;
+    QString text = u"The server did not answer on "_s + where.text() + u" within "_s +
+                   QString::number(timeoutMs / 1000) + u" seconds"_s;
+    if (outcome.otherServer)
+        text += u"; another server answers there"_s;
+    return text;
 }
 
 QString ServerWatch::stoppedText(const ProcessEnd &end)

@@ -2,16 +2,16 @@
 #pragma once
 
 #include "platform/ChildProcess.h"
+#include "remote/ServerAddress.h"
 
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <QUdpSocket>
 
 #include <functional>
 #include <optional>
-
-class ConfigDocument;
 
 // What a started server said about itself.
 struct ServerInfo
@@ -22,38 +22,45 @@ struct ServerInfo
     int maxClients = 0;
 };
 
-// Where a started server of the document answers: the address its net_ip
-// names when that is a plain IPv4 address, else 127.0.0.1; and its net_port, else 27960.
-struct ServerAddress
-{
-    QHostAddress address = QHostAddress(QHostAddress::LocalHost);
-    quint16 port = 27960;
-};
-ServerAddress serverAddressOf(const ConfigDocument &document);
+// Asks "getinfo" once and waits up to the time for the answer of that address
+// and port with the challenge asked: what a server there says, or nothing.
+// The question before a start: is a server there already?
+std::optional<ServerInfo> askServer(const ServerAddress &where, int timeoutMs);
 
 // Asks a just-started server for "getinfo" until it answers, its process ends
 // or the time is up; after an answer it goes on noticing when the process ends.
+//
+// An answer counts only from the started server itself: where the system can
+// tell (Linux), the UDP port that answered must be held by the started process
+// or a process of its session. A server that was already on the port is not
+// taken for it; a started server that found its port busy and took another one
+// (as the game does) is reported on that port.
 class ServerWatch : public QObject
 {
     Q_OBJECT
 
 public:
     using EndProbe = std::function<std::optional<ProcessEnd>(qint64)>;
+    // The UDP ports a started process and its session hold; nothing when that cannot be told.
+    using PortsProbe = std::function<std::optional<QSet<quint16>>(qint64)>;
 
     struct Outcome
     {
         enum class State
         {
-            Up,       // the server answered
+            Up,       // the started server answered on the setup's port
+            Moved,    // it answered, on another port: the setup's port was busy
             Ended,    // the process ended first
-            NoAnswer, // nothing answered in time; the process still runs
+            NoAnswer, // it did not answer in time; the process still runs
         };
         State state = State::NoAnswer;
         ServerInfo info;
+        quint16 port = 0;          // the port the started server answered on
+        bool otherServer = false;  // another server answered on the setup's port
         ProcessEnd end;
     };
 
-    ServerWatch(EndProbe ended, QObject *parent = nullptr);
+    explicit ServerWatch(EndProbe ended, PortsProbe ports = {}, QObject *parent = nullptr);
 
     void start(qint64 pid, const ServerAddress &where, int timeoutMs = 20000);
     // Starts and waits in an event loop of its own, for a program without windows.
@@ -67,10 +74,12 @@ public:
     static QString stoppedText(const ProcessEnd &end);
     // "exit code N", or the signal that ended it.
     static QString endText(const ProcessEnd &end);
+    // "the server took port P because W was busy"
+    static QString movedText(quint16 port, quint16 wanted);
 
 Q_SIGNALS:
     void finished(const ServerWatch::Outcome &outcome);
-    // After the server answered: its process ended.
+    // After the outcome: its process ended.
     void stopped(const ProcessEnd &end);
 
 private:
@@ -80,12 +89,14 @@ private:
     void finish(const Outcome &outcome);
 
     EndProbe m_ended;
+    PortsProbe m_ports;
     QUdpSocket m_socket;
     QTimer m_askTimer;
     QTimer m_processTimer;
     QTimer m_deadline;
     qint64 m_pid = 0;
     bool m_answered = false;
+    bool m_otherServer = false;
     ServerAddress m_where;
     QByteArray m_challenge;
 };

@@ -33,7 +33,6 @@ struct ServerConfigResult
 inline const QString kServerConfigFile = QStringLiteral("Fragkit.cfg");
 inline const QString kPunkBusterConfigFile = QStringLiteral("pbsv.cfg");
 // Where a server that Fragkit watches writes its console output, in the program folder.
-inline const QString kServerLogFile = QStringLiteral("server.log");
 inline const QString kNoMapsMessage = QStringLiteral("Please add maps first");
 inline const QString kConfigFileError = QStringLiteral("Configfile Error");
 

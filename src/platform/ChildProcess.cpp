@@ -47,7 +47,8 @@ std::optional<qint64> start(const QString &program, const QStringList &arguments
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     // A program that outlives this one must not write into a pipe whose reader is gone.
     if (!log.isEmpty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, log.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // Appended to: another server may still be writing there.
+        posix_spawn_file_actions_addopen(&actions, 1, log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
     // A session of its own: the terminal's signals and its closing do not reach

@@ -18,8 +18,8 @@ struct ProcessEnd
 namespace ChildProcess {
 
 // Starts program with the arguments as they stand (no shell), in the working
-// folder, its input from /dev/null and its output (both channels) into the file
-// output, made anew; with no output file it shares this program's. The process
+// folder, its input from /dev/null and its output (both channels) appended to
+// the file output; with no output file it shares this program's. The process
 // id, or nothing with the reason in error.
 std::optional<qint64> start(const QString &program, const QStringList &arguments,
                             const QString &workingFolder, const QString &output = {},

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/GameFolder.h"
 
+#include "platform/ErrorInfo.h"
+
 #include "platform/Cp1252.h"
 #include "platform/SafeFile.h"
 
@@ -93,20 +95,36 @@ bool hasModDirectory(const QString &quake3Path, const QString &tag)
     return std::any_of(dirs.begin(), dirs.end(), [&](const QString &d) { return d.toLower() == tag; });
 }
 
-bool copyReplacing(const QString &source, const QString &target)
+bool copyReplacing(const QString &source, const QString &target, QString *error)
 {
-    QFile in(source);
-    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
         return false;
+    };
+    QFile in(source);
+    if (!QFileInfo(source).isFile())
+        return fail(source + QStringLiteral(": no such file"));
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(source + QStringLiteral(": ") + in.errorString());
     // The old copy is replaced only by a complete new one.
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return fail(out.errorString());
     const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError || out.write(bytes) != bytes.size() || !commitComplete(out)) {
+    if (in.error() != QFileDevice::NoError) {
+        const QString reason = source + QStringLiteral(": ") + in.errorString();
         out.cancelWriting();
-        return false;
+        return fail(reason);
     }
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        // Read before the cancel, which puts its own text in place.
+        const QString reason = ErrorInfo::fromFailedWrite(out, target).description;
+        out.cancelWriting();
+        return fail(reason);
+    }
+    if (!out.commit())
+        return fail(out.errorString());
     return true;
 }
 

@@ -27,7 +27,8 @@ QStringList modDirectories(const QString &quake3Path);
 bool hasModDirectory(const QString &quake3Path, const QString &tag);
 
 // Copies source over target; an older copy is replaced only when the new one is
-// complete. False when it failed, and the older copy is then left as it was.
-bool copyReplacing(const QString &source, const QString &target);
+// complete. False when it failed, with the system's reason in error, and the
+// older copy is then left as it was.
+bool copyReplacing(const QString &source, const QString &target, QString *error = nullptr);
 
 } // namespace GameFolder

@@ -3,6 +3,8 @@
 
 #include "platform/Cp1252.h"
 
+#include <QHostInfo>
+
 namespace Rcon {
 
 QByteArray commandDatagram(const QString &password, const QString &command)
@@ -29,6 +31,32 @@ QString cleanReply(const QByteArray &datagram)
     for (const char *code : {"^1", "^2", "^3", "^4", "^5", "^6", "^7", "^^0"})
         text.remove(QString::fromLatin1(code));
     return text;
+}
+
+bool isReply(const QByteArray &datagram)
+{
+    return datagram.startsWith(kPrefix + "print");
+}
+
+QString escapeControls(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool control = (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u == 0x7f ||
+                             (u >= 0x80 && u <= 0x9f);
+        if (control)
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString shownReply(const QByteArray &datagram)
+{
+    return escapeControls(cleanReply(datagram));
 }
 
 QByteArray getinfoDatagram(const QByteArray &challenge)
@@ -62,6 +90,33 @@ QString withoutColours(const QString &text)
             shown.append(text[i]);
     }
     return shown;
+}
+
+std::optional<QHostAddress> firstIPv4(const QList<QHostAddress> &addresses)
+{
+    for (const QHostAddress &address : addresses) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            return address;
+    }
+    return std::nullopt;
+}
+
+std::optional<QHostAddress> resolve(const QString &host, QString *error)
+{
+    const QHostAddress literal(host.trimmed());
+    if (!literal.isNull()) {
+        if (literal.protocol() == QAbstractSocket::IPv4Protocol)
+            return literal;
+        if (error)
+            *error = QStringLiteral("the game listens on IPv4 addresses only");
+        return std::nullopt;
+    }
+    const QHostInfo info = QHostInfo::fromName(host.trimmed());
+    if (const auto address = firstIPv4(info.addresses()))
+        return address;
+    if (error)
+        *error = info.error() == QHostInfo::NoError ? QStringLiteral("it has no IPv4 address") : info.errorString();
+    return std::nullopt;
 }
 
 std::optional<quint16> port(const QString &text)

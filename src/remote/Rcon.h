@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -25,6 +27,14 @@ QByteArray infoDatagram(const QString &password);
 // A reply as it is shown: the "print" headers removed, every LF made CR LF,
 // the colour codes "^1" to "^7" and "^^0" removed.
 QString cleanReply(const QByteArray &datagram);
+// Whether a datagram is a reply at all: the out-of-band header, then "print".
+bool isReply(const QByteArray &datagram);
+// Text safe to show in a text box or on a terminal: every control character
+// but tab, CR and LF written as "\xNN", so that no escape sequence of a reply
+// reaches a terminal.
+QString escapeControls(const QString &text);
+// A reply datagram as the console and the command line show it: cleaned, then escaped.
+QString shownReply(const QByteArray &datagram);
 
 // "getinfo CHALLENGE": the question every server answers without a password.
 QByteArray getinfoDatagram(const QByteArray &challenge);
@@ -36,5 +46,12 @@ QString withoutColours(const QString &text);
 
 // A port text as a port: a whole number from 1 to 65535.
 std::optional<quint16> port(const QString &text);
+
+// The address datagrams go to among a host's addresses: the first IPv4 one,
+// as the game listens on IPv4; nothing when there is none.
+std::optional<QHostAddress> firstIPv4(const QList<QHostAddress> &addresses);
+// A host name or address as the address to send to; nothing, with the reason
+// in error, when it has no IPv4 address.
+std::optional<QHostAddress> resolve(const QString &host, QString *error = nullptr);
 
 } // namespace Rcon

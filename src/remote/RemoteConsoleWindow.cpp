@@ -4,11 +4,13 @@
 #include "document/CommandTable.h"
 #include "document/WindowSeam.h"
 #include "platform/AppContext.h"
+#include "document/ConfigDocument.h"
 #include "remote/Rcon.h"
+#include "remote/RconClient.h"
+#include "remote/ServerAddress.h"
 #include "remote/RemoteTexts.h"
 #include "ui_RemoteConsoleWindow.h"
 
-#include <QHostInfo>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -17,9 +19,10 @@ using namespace RemoteTexts;
 using namespace Qt::StringLiterals;
 
 RemoteConsoleWindow::RemoteConsoleWindow(WindowSeam &window, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_window(window)
     , m_ui(std::make_unique<Ui::RemoteConsoleWindow>())
+    , m_client(std::make_unique<RconClient>())
 {
     m_ui->setupUi(this);
     QFont courier(u"Courier New"_s);
@@ -34,7 +37,18 @@ RemoteConsoleWindow::RemoteConsoleWindow(WindowSeam &window, QWidget *parent)
     connect(m_ui->ZendData, &QLineEdit::returnPressed, this, &RemoteConsoleWindow::sendCommand);
     connect(m_ui->Cmd_Server, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { m_ui->ZendData->setText(item->text(0)); });
+    connect(m_ui->Cmd_FromSetup, &QPushButton::clicked, this, &RemoteConsoleWindow::fillFromSetup);
     m_ui->ZendData->installEventFilter(this);
+    connect(m_client.get(), &RconClient::replied, this, &RemoteConsoleWindow::received);
+    connect(m_client.get(), &RconClient::failed, this, [this](const QString &reason) {
+        m_window.context().services.prompter->information(this, reason);
+    });
+    // Said beside the replies, never among them.
+    m_noReply.setSingleShot(true);
+    m_noReply.setInterval(2000);
+    connect(&m_noReply, &QTimer::timeout, this, [this] {
+        m_ui->Lbl_Status->setText(noReply(m_client->address().toString() + u':' + QString::number(m_client->port())));
+    });
 }
 
 RemoteConsoleWindow::~RemoteConsoleWindow() = default;
@@ -116,10 +130,13 @@ void RemoteConsoleWindow::buildTree()
 void RemoteConsoleWindow::sendCommand()
 {
     const QString command = m_ui->ZendData->text();
+    if (!send(Rcon::commandDatagram(m_ui->Txt_Passw->text(), command)))
+        return;
     if (!command.isEmpty() && (m_history.isEmpty() || m_history.last() != command))
         m_history.append(command);
     m_historyPosition = int(m_history.size());
-    send(Rcon::commandDatagram(m_ui->Txt_Passw->text(), command));
+    // Sent is done: the next command starts in an empty box, the history keeps this one.
+    m_ui->ZendData->clear();
 }
 
 void RemoteConsoleWindow::sendStatus()
@@ -132,66 +149,73 @@ void RemoteConsoleWindow::sendInfo()
     send(Rcon::infoDatagram(m_ui->Txt_Passw->text()));
 }
 
-void RemoteConsoleWindow::send(const QByteArray &datagram)
+void RemoteConsoleWindow::fillFromSetup()
+{
+    const ConfigDocument &document = m_window.document();
+    if (document.current_file_name.isEmpty()) {
+        m_window.context().services.prompter->information(this, kNoSetup);
+        return;
+    }
+    const ServerAddress where = serverAddressOf(document);
+    m_ui->Txt_IP->setText(where.address.toString());
+    m_ui->Txt_Port->setText(QString::number(where.port));
+    const QString password = rconPasswordOf(document);
+    if (!password.isEmpty())
+        m_ui->Txt_Passw->setText(password);
+}
+
+int RemoteConsoleWindow::droppedDatagrams() const
+{
+    return m_client->dropped();
+}
+
+bool RemoteConsoleWindow::send(const QByteArray &datagram)
 {
     if (!m_ui->Chk_Scroll->isChecked())
         m_ui->OntvData->clear();
+    m_ui->Lbl_Status->clear();
     const auto port = Rcon::port(m_ui->Txt_Port->text());
     Prompter &prompter = *m_window.context().services.prompter;
     if (!port) {
         prompter.information(this, kBadPort);
-        return;
+        return false;
     }
     const QString host = m_ui->Txt_IP->text().trimmed();
-    QHostAddress address(host);
-    if (address.isNull()) {
-        const QHostInfo info = QHostInfo::fromName(host);
-        for (const QHostAddress &a : info.addresses()) {
-            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                address = a;
-                break;
-            }
-        }
-        if (address.isNull()) {
-            prompter.information(this, hostNotFound(host, info.errorString()));
-            return;
-        }
+    QString reason;
+    const auto address = Rcon::resolve(host, &reason);
+    if (!address) {
+        prompter.information(this, hostNotFound(host, reason));
+        return false;
     }
     // The socket stays open: the replies to the last command may still come.
-    if (!m_socket) {
-        m_socket = std::make_unique<QUdpSocket>();
-        m_socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
-        connect(m_socket.get(), &QUdpSocket::readyRead, this, &RemoteConsoleWindow::received);
+    if (!m_client->send(datagram, *address, *port, &reason)) {
+        prompter.information(this, reason);
+        return false;
     }
-    m_socket->writeDatagram(datagram, address, *port);
+    m_noReply.start();
+    return true;
 }
 
-void RemoteConsoleWindow::received()
+void RemoteConsoleWindow::received(const QByteArray &datagram)
 {
-    while (m_socket && m_socket->hasPendingDatagrams()) {
-        QByteArray datagram(int(qMax<qint64>(0, m_socket->pendingDatagramSize())), '\0');
-        if (m_socket->readDatagram(datagram.data(), datagram.size()) < 0) {
-            m_window.context().services.prompter->information(this, m_socket->errorString());
-            m_socket.reset();
-            return;
-        }
-        QString text;
-        if (m_ui->Chk_Scroll->isChecked())
-            text = kSeparator + u"\r\n"_s;
-        text += Rcon::cleanReply(datagram);
-        // The text box shows line ends as its own; the reply's CR LF become one break.
-        QTextCursor end(m_ui->OntvData->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(text.replace(u"\r\n"_s, u"\n"_s));
-        const int excess = m_ui->OntvData->document()->characterCount() - kMaxOutput;
-        if (excess > 0) {
-            QTextCursor start(m_ui->OntvData->document());
-            start.setPosition(excess, QTextCursor::KeepAnchor);
-            start.removeSelectedText();
-        }
-        m_ui->OntvData->moveCursor(QTextCursor::End);
-        m_ui->OntvData->ensureCursorVisible();
+    m_noReply.stop();
+    m_ui->Lbl_Status->clear();
+    QString text;
+    if (m_ui->Chk_Scroll->isChecked())
+        text = kSeparator + u"\r\n"_s;
+    text += Rcon::shownReply(datagram);
+    // The text box shows line ends as its own; the reply's CR LF become one break.
+    QTextCursor end(m_ui->OntvData->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text.replace(u"\r\n"_s, u"\n"_s));
+    const int excess = m_ui->OntvData->document()->characterCount() - kMaxOutput;
+    if (excess > 0) {
+        QTextCursor start(m_ui->OntvData->document());
+        start.setPosition(excess, QTextCursor::KeepAnchor);
+        start.removeSelectedText();
     }
+    m_ui->OntvData->moveCursor(QTextCursor::End);
+    m_ui->OntvData->ensureCursorVisible();
 }
 
 void RemoteConsoleWindow::ok()
@@ -210,13 +234,14 @@ void RemoteConsoleWindow::ok()
         m_toldNotRemembered = true;
         context.services.prompter->information(this, kNotRemembered);
     }
-    m_socket.reset();
+    m_client->close();
+    m_noReply.stop();
     hide();
 }
 
 void RemoteConsoleWindow::reject()
 {
-    // No close box: the window is left through Ok.
+    ok();
 }
 
 bool RemoteConsoleWindow::eventFilter(QObject *watched, QEvent *event)

@@ -3,11 +3,12 @@
 
 #include <QDialog>
 #include <QStringList>
-#include <QUdpSocket>
+#include <QTimer>
 
 #include <memory>
 
 class CommandTable;
+class RconClient;
 class WindowSeam;
 
 namespace Ui {
@@ -31,6 +32,10 @@ public:
     void sendCommand();
     void sendStatus();
     void sendInfo();
+    // Takes the address, port and rcon password of the current setup.
+    void fillFromSetup();
+    // Datagrams that were not a reply of the server asked.
+    int droppedDatagrams() const;
 
     // The output keeps at most this many characters, dropping the oldest.
     static constexpr int kMaxOutput = 4 * 1024 * 1024;
@@ -41,14 +46,16 @@ protected:
 private:
     void buildTree();
     void loadPassword();
-    void send(const QByteArray &datagram);
-    void received();
+    bool send(const QByteArray &datagram);
+    void received(const QByteArray &datagram);
     void ok();
+    // The close box and Escape leave as Ok does.
     void reject() override;
 
     WindowSeam &m_window;
     std::unique_ptr<Ui::RemoteConsoleWindow> m_ui;
-    std::unique_ptr<QUdpSocket> m_socket;
+    std::unique_ptr<RconClient> m_client;
+    QTimer m_noReply;
     QStringList m_history;
     int m_historyPosition = 0;
     bool m_toldNotRemembered = false;

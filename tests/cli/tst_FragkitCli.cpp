@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <signal.h>
 
@@ -318,7 +319,7 @@ private Q_SLOTS:
         QTest::newRow("the program exits at once")
             << QByteArray("#!/bin/sh\necho bad map >&2\nexit 3\n") << 1
             << "fragkit-cli: the server ended before it answered \\(exit code 3\\); its output is in "
-               ".*/home/server.log\n";
+               ".*/home/logs/server-%1.log\n";
         QTest::newRow("nothing answers") << QByteArray("#!/bin/sh\nexec sleep 30\n") << 1
                                          << "fragkit-cli: the server did not answer on 127.0.0.1:%1 within 1 "
                                             "seconds; it is left running as "
@@ -347,13 +348,93 @@ private Q_SLOTS:
         // The config reached the game, without its command-line comment.
         QVERIFY(readBytes(path("game/baseq3/Fragkit.cfg")).contains("set sv_hostname \"CLI\""));
         QVERIFY(!readBytes(path("game/baseq3/Fragkit.cfg")).contains("[COMMANDLINE]"));
-        // Its console output is kept in the program folder.
-        if (code == 1 && program.contains("bad map"))
-            QCOMPARE(readBytes(path("home/server.log")), QByteArray("bad map\n"));
+        // Its console output is kept in the program folder, after a line that marks the start.
+        if (code == 1 && program.contains("bad map")) {
+            const QList<QByteArray> log = readBytes(path("home/logs/server-%1.log").arg(port)).split('\n');
+            QVERIFY2(log.value(0).startsWith("==== ") && log.value(0).contains(" start: " + server.toUtf8() + " "),
+                     log.value(0).constData());
+            QCOMPARE(log.value(1), QByteArray("bad map"));
+        }
         // A server left running is ended here.
         const QRegularExpressionMatch pid = QRegularExpression("pid (\\d+)").match(r.out + r.err);
         if (pid.hasMatch())
             ::kill(pid_t(pid.captured(1).toLongLong()), SIGTERM);
+    }
+
+    // The stand-in server and a setup for it on a free port, in the game folder "game".
+    quint16 prepareLaunch()
+    {
+        QDir().mkpath(path("game/baseq3"));
+        QFile::remove(path("game/ioq3ded"));
+        QFile::link(FAKE_Q3SERVER, path("game/ioq3ded"));
+        const quint16 port = freeUdpPort();
+        writeDocument("d.frk", {dedicated,
+                                "0001" + X + "+set" + X + "net_port" + X + QString::number(port) + X + X + X,
+                                "0002" + X + "set" + X + "rconpassword" + X + "hush" + X + X + X, map});
+        return port;
+    }
+    static qint64 pidIn(const QString &text)
+    {
+        const QRegularExpressionMatch pid = QRegularExpression("pid (\\d+)").match(text);
+        return pid.hasMatch() ? pid.captured(1).toLongLong() : 0;
+    }
+
+    void aSecondLaunchOnABusyPortIsRefused()
+    {
+        const quint16 port = prepareLaunch();
+        const Run first = run({"launch", path("d.frk"), "--game", path("game"), "--wait", "5"});
+        QCOMPARE(first.code, 0);
+        const qint64 pid = pidIn(first.out);
+        const auto stop = qScopeGuard([pid] { ::kill(pid_t(pid), SIGTERM); });
+        const QString log = path("home/logs/server-%1.log").arg(port);
+        const QByteArray logBefore = readBytes(log);
+        QVERIFY(logBefore.startsWith("==== "));
+        QVERIFY2(!logBefore.contains("hush"), logBefore.constData()); // no password in the log
+
+        const Run second = run({"launch", path("d.frk"), "--game", path("game"), "--wait", "5"});
+        QCOMPARE(second.code, 1);
+        QVERIFY2(second.err.contains(QStringLiteral("A server already answers on 127.0.0.1:%1").arg(port)),
+                 qPrintable(second.err));
+        QCOMPARE(second.out, QString());
+        QCOMPARE(readBytes(log), logBefore);
+    }
+
+    void aServerThatTookAnotherPortIsSaidSo()
+    {
+        const quint16 port = prepareLaunch();
+        // Something holds the port and answers nothing; the server takes the next one.
+        QUdpSocket busy;
+        QVERIFY(busy.bind(QHostAddress::LocalHost, port));
+        const Run r = run({"launch", path("d.frk"), "--game", path("game"), "--wait", "5"});
+        const qint64 pid = pidIn(r.err);
+        const auto stop = qScopeGuard([pid] { ::kill(pid_t(pid), SIGTERM); });
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("the server took port %1 because %2 was busy; it runs as pid")
+                                    .arg(port + 1)
+                                    .arg(port)),
+                 qPrintable(r.err));
+        QVERIFY(pid > 0);
+    }
+
+    void relativePathsAreTakenFromHere_data()
+    {
+        QTest::addColumn<QString>("game");
+        QTest::addColumn<QString>("program");
+        QTest::newRow("a name in the game folder") << "game/" << "ioq3ded";
+        QTest::newRow("a path from here") << "game" << "./game/ioq3ded";
+    }
+    void relativePathsAreTakenFromHere()
+    {
+        QFETCH(QString, game);
+        QFETCH(QString, program);
+        prepareLaunch();
+        const QString here = QDir::currentPath();
+        QDir::setCurrent(m_tmp.path());
+        const Run r = run({"launch", "d.frk", "--game", game, "--program", program, "--wait", "5"});
+        QDir::setCurrent(here);
+        ::kill(pid_t(pidIn(r.out)), SIGTERM);
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith("server up: "), qPrintable(r.err));
     }
 
     void launchFailuresBeforeTheStart_data()

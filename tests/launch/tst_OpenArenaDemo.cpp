@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <signal.h>
 
@@ -96,10 +97,35 @@ private Q_SLOTS:
         QVERIFY2(status.code == 0, qPrintable(status.err));
         QVERIFY2(status.out.contains("map: oa_dm1"), qPrintable(status.out));
 
+        // A second launch of the setup while it runs is refused, and its log is left whole.
+        const QString log = home + "/logs/server-" + port + ".log";
+        const Run second = runProgram(cli, {"--home", home, "launch", setup});
+        QCOMPARE(second.code, 1);
+        QVERIFY2(second.err.contains("A server already answers on 127.0.0.1:" + port), qPrintable(second.err));
+        const QByteArray written = readBytes(log);
+        QCOMPARE(written.count("==== "), 1);
+        QVERIFY(written.startsWith("==== "));
+        QVERIFY(!written.contains('\0'));
+        QVERIFY2(!written.contains(password.toUtf8()), "the rcon password is in the log");
+
         // Stopped by its process id, it is gone.
         QCOMPARE(::kill(pid, SIGTERM), 0);
         QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 10000);
         stop.dismiss();
+
+        // With the port held by something that does not answer, the server takes the next one, and says so.
+        QUdpSocket busy;
+        QVERIFY(busy.bind(QHostAddress::LocalHost, quint16(port.toUInt())));
+        const Run moved = runProgram(cli, {"--home", home, "launch", setup});
+        const QRegularExpressionMatch movedPid = QRegularExpression("pid (\\d+)").match(moved.err);
+        if (movedPid.hasMatch())
+            ::kill(pid_t(movedPid.captured(1).toLongLong()), SIGTERM);
+        QCOMPARE(moved.code, 1);
+        QVERIFY2(moved.err.contains(QStringLiteral("the server took port %1 because %2 was busy")
+                                        .arg(port.toUInt() + 1)
+                                        .arg(port)),
+                 qPrintable(moved.err));
+        QCOMPARE(moved.out, QString());
     }
 };
 

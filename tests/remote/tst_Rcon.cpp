@@ -2,6 +2,8 @@
 #include "cli/FragkitCli.h"
 #include "platform/Services.h"
 #include "remote/Rcon.h"
+#include "remote/RconClient.h"
+#include "remote/ScriptedPeer.h"
 #include "remote/UdpPeer.h"
 #include "support/TestSupport.h"
 
@@ -11,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
+
+#include <sys/resource.h>
+
+Q_DECLARE_METATYPE(ScriptedPeer::Step)
 
 namespace {
 
@@ -160,8 +166,10 @@ private Q_SLOTS:
             const Run r = runCli({"rcon", "--server", QStringLiteral("127.0.0.1:%1").arg(silent.port()),
                                   "--wait", "200", "--status"},
                                  "secret", m_home.path());
-            QCOMPARE(r.code, 2);
-            QVERIFY(r.err.contains("no reply"));
+            QCOMPARE(r.code, 1);
+            QVERIFY(r.err.contains(QStringLiteral("no reply from 127.0.0.1:%1: the server may be down, the password "
+                                                  "wrong, or its rcon rate limit hit")
+                                       .arg(silent.port())));
         }
         QCOMPARE(runCli({"rcon", "--status"}, QString(), m_home.path()).code, 2); // no password
         {
@@ -176,6 +184,82 @@ private Q_SLOTS:
         }
         QCOMPARE(runCli({"rcon", "--server", "127.0.0.1:99999", "--status"}, "x", m_home.path()).code, 2);
         QCOMPARE(runCli({"rcon"}, "x", m_home.path()).code, 2);
+    }
+
+    // Only a datagram from the server asked, with the header and "print", is a
+    // reply; what is kept is shown without its control characters.
+    void onlyTheServerAskedIsHeard_data()
+    {
+        using Step = ScriptedPeer::Step;
+        QTest::addColumn<QList<Step>>("script");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("a reply from another port") << QList<Step>{{P + "print\nspoofed\n", true}} << 1 << "";
+        QTest::newRow("a spoofed bad password from another port")
+            << QList<Step>{{P + "print\nBad rconpassword.\n", true}, {P + "print\nfine\n"}} << 0 << "fine\n";
+        QTest::newRow("no header") << QList<Step>{{"print\nno header\n"}} << 1 << "";
+        QTest::newRow("another kind of datagram") << QList<Step>{{P + "disconnect"}} << 1 << "";
+        QTest::newRow("empty") << QList<Step>{{QByteArray()}} << 1 << "";
+        QTest::newRow("escape sequences")
+            << QList<Step>{{P + "print\n\x1b]0;owned\x07\x1b[2Jname\tscore\n"}} << 0
+            << "\\x1b]0;owned\\x07\\x1b[2Jname\tscore\n";
+    }
+    void onlyTheServerAskedIsHeard()
+    {
+        QFETCH(QList<ScriptedPeer::Step>, script);
+        ScriptedPeer peer(script);
+        const Run r = runCli(
+            {"rcon", "--server", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "--wait", "300", "status"},
+            "secret", m_home.path());
+        QTEST(r.code, "code");
+        QTEST(r.out, "out");
+        QVERIFY(!r.out.contains(QChar(0x1b)));
+    }
+
+    void anotherAddressIsNotHeard()
+    {
+        const QHostAddress server(QStringLiteral("127.0.0.1"));
+        const QByteArray reply = P + "print\nok\n";
+        QVERIFY(RconClient::accepts(reply, server, 27960, server, 27960));
+        QVERIFY(RconClient::accepts(reply, QHostAddress(QStringLiteral("::ffff:127.0.0.1")), 27960, server, 27960));
+        QVERIFY(!RconClient::accepts(reply, QHostAddress(QStringLiteral("10.0.0.7")), 27960, server, 27960));
+        QVERIFY(!RconClient::accepts(reply, server, 27961, server, 27960));
+    }
+
+    // A peer that never stops: the command ends at its time limit, printing as it goes.
+    void aDripThatNeverStopsEndsAtTheTimeLimit()
+    {
+        ScriptedPeer peer({{P + "print\ndrip\n", false, 400, 100}});
+        QElapsedTimer clock;
+        clock.start();
+        const Run r = runCli({"rcon", "--server", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "--timeout", "2",
+                              "status"},
+                             "secret", m_home.path());
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.count("drip\n") >= 10);
+    }
+
+    // A flood: what is kept stays bounded, in the program's own memory too.
+    void aFloodKeepsMemoryBounded()
+    {
+        ScriptedPeer peer({{P + "print\n" + QByteArray(60000, 'x') + "\n", false, 3000, 10}});
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("FRAGKIT_RCON_PASSWORD", "secret");
+        cli.setProcessEnvironment(environment);
+        cli.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer clock;
+        clock.start();
+        cli.start(FRAGKIT_CLI, {"--home", m_home.path(), "rcon", "--server",
+                                QStringLiteral("127.0.0.1:%1").arg(peer.port()), "--timeout", "20", "status"});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY2(cli.readAllStandardError().contains("cut after 4 MB"), "the replies were not cut");
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        QVERIFY2(usage.ru_maxrss < 200 * 1024, qPrintable(QString::number(usage.ru_maxrss) + " KiB"));
     }
 
     // Against a real ioquake3 server with OpenArena's data, when it is installed.
@@ -208,7 +292,7 @@ private Q_SLOTS:
         waited.start();
         do {
             r = runCli({"rcon", "--server", target, "--wait", "500", "status"}, "secret", m_home.path());
-        } while (r.code == 2 && waited.elapsed() < 20000);
+        } while (r.code == 1 && waited.elapsed() < 20000);
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.contains("map: oa_dm1"), qPrintable(r.out));
         // A command with arguments and its own quotes takes effect.

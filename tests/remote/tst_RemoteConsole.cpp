@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "document/ConfigDocument.h"
 #include "remote/Rcon.h"
 #include "remote/RemoteConsoleWindow.h"
 #include "remote/RemoteTexts.h"
+#include "remote/ScriptedPeer.h"
 #include "remote/UdpPeer.h"
 #include "shell/FragkitWindows.h"
 #include "shell/MainWindow.h"
@@ -10,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -81,11 +84,12 @@ private Q_SLOTS:
         command->setText("set sv_hostname \"My Server\"");
         QTest::keyClick(command, Qt::Key_Return); // Enter sends
         QCOMPARE(peer.received(), P + "rcon secret set sv_hostname \"My Server\"");
+        // Sent is done: the box is empty for the next command.
+        QCOMPARE(command->text(), QString());
         const QString separator = RemoteTexts::kSeparator;
         QTRY_COMPARE(control<QPlainTextEdit>("OntvData")->toPlainText(),
                      separator + "\nmap: q3dm17\nnum score" + separator + "\n ping name\n");
-        // The command box remembers what was sent.
-        command->clear();
+        // The history remembers what was sent.
         QTest::keyClick(command, Qt::Key_Up);
         QCOMPARE(command->text(), QStringLiteral("set sv_hostname \"My Server\""));
     }
@@ -101,6 +105,57 @@ private Q_SLOTS:
         QCOMPARE(peer.received(), P + "rcon zebrafin\" status\"");
         QTRY_COMPARE(control<QPlainTextEdit>("OntvData")->toPlainText(),
                      QStringLiteral("Bad rconpassword.\n"));
+    }
+
+    // Only the server asked is heard; its control characters are shown escaped,
+    // and a silence is said beside the replies, not among them.
+    void onlyTheServerAskedIsShown()
+    {
+        start();
+        ScriptedPeer peer({{P + "print\nspoofed\n", true}, {"no header\n"}, {P + "print\n\x1b[2Jreal\n"}});
+        control<QLineEdit>("Txt_IP")->setText("127.0.0.1");
+        control<QLineEdit>("Txt_Port")->setText(QString::number(peer.port()));
+        click("Cmd_Status");
+        QTRY_COMPARE(control<QPlainTextEdit>("OntvData")->toPlainText(), QStringLiteral("\\x1b[2Jreal\n"));
+        QTRY_COMPARE(console().droppedDatagrams(), 2);
+        QCOMPARE(control<QLabel>("Lbl_Status")->text(), QString());
+    }
+
+    void aSilenceIsSaidBesideTheReplies()
+    {
+        start();
+        UdpPeer silent({});
+        control<QLineEdit>("Txt_IP")->setText("127.0.0.1");
+        control<QLineEdit>("Txt_Port")->setText(QString::number(silent.port()));
+        click("Cmd_Info");
+        const QString said = RemoteTexts::noReply("127.0.0.1:" + QString::number(silent.port()));
+        QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>("Lbl_Status")->text(), said, 4000);
+        QCOMPARE(control<QPlainTextEdit>("OntvData")->toPlainText(), QString());
+    }
+
+    void theSetupGivesAddressPortAndPassword()
+    {
+        start();
+        m_fx->fakes.prompter->expect(Kind::Information, RemoteTexts::kNoSetup);
+        click("Cmd_FromSetup");
+        m_fx->newDocument();
+        ConfigDocument &document = m_fx->main().document();
+        document.section(SectionId::Server)->insertAt(1, CvarRow{"set", "rconPassword", "fromsetup", "", "", ""});
+        document.section(SectionId::Network)->insertAt(1, CvarRow{"set", "net_ip", "0.0.0.0", "", "", ""});
+        document.section(SectionId::Network)->insertAt(1, CvarRow{"set", "net_port", "27999", "", "", ""});
+        click("Cmd_FromSetup");
+        QCOMPARE(control<QLineEdit>("Txt_IP")->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(control<QLineEdit>("Txt_Port")->text(), QStringLiteral("27999"));
+        QCOMPARE(control<QLineEdit>("Txt_Passw")->text(), QStringLiteral("fromsetup"));
+    }
+
+    void theCloseBoxLeavesAsOkDoes()
+    {
+        start("Server_IP=localhost\r\n");
+        control<QLineEdit>("Txt_Port")->setText("27970");
+        console().close();
+        QVERIFY(!console().isVisible());
+        QVERIFY(readBytes(m_fx->path("Fragkit.ini")).contains("Server_Port=27970\r\n"));
     }
 
     void aPortThatIsNoPortSendsNothing()

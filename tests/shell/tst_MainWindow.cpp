@@ -289,6 +289,60 @@ private Q_SLOTS:
         }
     }
 
+    // A second Start while the first server runs: the user is asked; the status
+    // bar follows the latest start; the first server, once ended, is reaped.
+    void startingTwice()
+    {
+        const QString server = m_fx->gameFolder() + "Quake3.exe";
+        QFile::remove(server);
+        QVERIFY(QFile::link(FAKE_Q3SERVER, server));
+        m_fx->fakes.processes->realStarts = true;
+        newDocument();
+        const quint16 port = freeUdpPort();
+        for (auto [id, row, value] : {std::tuple{SectionId::CommandLine, 2, QString::number(port)},
+                                      std::tuple{SectionId::Server, 1, QStringLiteral("Watched")}}) {
+            auto item = std::get<CvarRow>(main().document().section(id)->rowAt(row));
+            item.setField(CvarRow::Value, value);
+            main().document().section(id)->replaceAt(row, item);
+        }
+        main().document().setDocumentChanged(false);
+        auto *line = main().findChild<QLabel *>("LblServerStatus");
+        auto startQuake = [&] {
+            whenModal([](QWidget *dialog) { click(dialog, "Cmd_Go"); });
+            action(main(), "MnuRun_StartQuakeIIIArena")->trigger();
+        };
+        startQuake();
+        QTRY_COMPARE_WITH_TIMEOUT(line->text(), "Server running: Watched, map q3dm17, 0/12 players", 10000);
+        const qint64 first = m_fx->fakes.processes->pids.last();
+        const QString asked = LaunchTexts::serverAlreadyAnswers("127.0.0.1:" + QString::number(port), "Watched",
+                                                                "q3dm17");
+        // No: nothing more is started.
+        prompter().expect(Kind::YesNo, asked, false);
+        startQuake();
+        QCOMPARE(m_fx->fakes.processes->pids.size(), 1);
+        // Yes: the second server finds the port busy and takes the next one.
+        prompter().expect(Kind::YesNo, asked, true);
+        startQuake();
+        QCOMPARE(m_fx->fakes.processes->pids.size(), 2);
+        const qint64 second = m_fx->fakes.processes->pids.last();
+        QTRY_COMPARE_WITH_TIMEOUT(line->text(),
+                                  QStringLiteral("The server took port %1 because %2 was busy: Watched, map q3dm17, "
+                                                 "0/12 players")
+                                      .arg(port + 1)
+                                      .arg(port),
+                                  10000);
+        // The first one ends: it is reaped while the window runs, and the line stays with the latest.
+        ::kill(pid_t(first), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(first)), 5000);
+        QVERIFY(line->text().startsWith("The server took port"));
+        ::kill(pid_t(second), SIGTERM);
+        QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("The server stopped (signal 15)"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(second)), 5000);
+        // Both wrote into the log of their setup's port, one after the other.
+        const QByteArray log = readBytes(m_fx->path("logs/server-%1.log").arg(port));
+        QCOMPARE(log.count("==== "), 2);
+    }
+
     void theDesktopKnowsTheProgramByItsIdAndIcon()
     {
         applyDesktopIdentity();

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for a dedicated server in the launch tests: it reads its command
 // line and the config it is told to exec (from baseq3 of its working folder) as
-// the game does, and answers "getinfo" on 127.0.0.1 at its net_port until it is
-// ended, or a minute has passed.
+// the game does, and answers "getinfo" on 127.0.0.1 at its net_port (or, when
+// that is busy, the next free one of the nine after it) until it is ended, or a
+// minute has passed.
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
@@ -33,8 +34,12 @@ int main(int argc, char *argv[])
     };
     const QString map = QRegularExpression(QStringLiteral("(?:dev)?map (\\S+) ;")).match(text).captured(1);
 
+    // As the game does, the next ports are tried when the one asked for is busy.
     QUdpSocket socket;
-    if (!socket.bind(QHostAddress::LocalHost, port))
+    bool bound = false;
+    for (int i = 0; i < 10 && !bound; ++i)
+        bound = socket.bind(QHostAddress::LocalHost, quint16(port + i));
+    if (!bound)
         return 5;
     QObject::connect(&socket, &QUdpSocket::readyRead, [&] {
         while (socket.hasPendingDatagrams()) {

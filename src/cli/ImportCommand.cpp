@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/CliCommand.h"
+
+#include "document/ConfigFile.h"
+#include "document/DocumentTexts.h"
+#include "platform/ErrorInfo.h"
+#include "platform/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kHelp = uR"(Usage: fragkit-cli import FILE --out FILE
+
+Converts a document of version 4, 5 or 6 into a version 6 document and prints the
+message the document carries, if any.
+)"_s;
+
+int import(Cli::Run &run)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption out(u"out"_s, QString(), u"FILE"_s);
+    parser.addOption(out);
+    if (const auto done = Cli::parse(run, parser, kHelp))
+        return *done;
+    const QStringList operands = parser.positionalArguments();
+    if (operands.size() > 1)
+        return Cli::usageError(run.err, u"only one file can be imported at a time"_s);
+    const QString source = operands.value(0);
+    const QString target = parser.value(out);
+    if (source.isEmpty() || target.isEmpty())
+        return Cli::usageError(run.err, u"import needs a FILE and --out FILE"_s);
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        run.err << ErrorInfo::fromFile(in, QDir::toNativeSeparators(source)).generalErrorText() << Qt::endl;
+        return Cli::kFailed;
+    }
+    QSaveFile outFile(target);
+    if (!outFile.open(QIODevice::WriteOnly)) {
+        run.err << ErrorInfo::fromFile(outFile, QDir::toNativeSeparators(target)).generalErrorText() << Qt::endl;
+        return Cli::kFailed;
+    }
+    const DocumentConversion conversion = ConvertConfigDocument(in, outFile);
+    if (in.error() != QFileDevice::NoError) {
+        outFile.cancelWriting();
+        run.err << ErrorInfo::fromFile(in, QDir::toNativeSeparators(source)).generalErrorText() << Qt::endl;
+        return Cli::kFailed;
+    }
+    if (conversion.version == 0) {
+        outFile.cancelWriting();
+        run.err << DocumentTexts::kInvalidFile << Qt::endl;
+        return Cli::kFailed;
+    }
+    if (conversion.write_failed || !commitComplete(outFile)) {
+        outFile.cancelWriting();
+        run.err << ErrorInfo::fromFailedWrite(outFile, QDir::toNativeSeparators(target)).generalErrorText()
+                << Qt::endl;
+        return Cli::kFailed;
+    }
+    if (conversion.message)
+        run.out << *conversion.message << Qt::endl;
+    if (conversion.version == 4)
+        run.out << DocumentTexts::kVersion4Notice << Qt::endl;
+    return Cli::kOk;
+}
+
+} // namespace
+
+Cli::Command importCommand()
+{
+    return {u"import"_s, u"convert a document of an older version to the current one"_s, import};
+}

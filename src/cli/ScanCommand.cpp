@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/CliCommand.h"
+
+#include "maps/MapScanner.h"
+#include "maps/MapsTexts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kHelp = uR"(Usage: fragkit-cli scan maps|bots [--game DIR]
+
+Runs Info-ZIP unzip over the .pk3 archives of every folder of the game folder and
+writes "Maplist.dat" and the folders "levelshots" and "scripts" (maps), or
+"BotList.dat" and the folders "scripts", "botnames" and "portraits" (bots), into
+the program folder.
+
+Archives are read one at a time, each into a folder of its own; links, members
+larger than such a file can be (16 MiB for a picture, 1 MiB for a script) and
+encrypted members are never extracted. The new results replace the old ones only
+when the whole scan succeeded: a damaged archive, a folder that cannot be read or
+a failed write changes nothing, and each is named on standard error.
+
+Options:
+  --game DIR   the game folder (default: the program folder's Quake3Path setting)
+
+Exit codes: 0 "Search compleet", 1 a damaged or unreadable archive, no archive at
+all, a failed write or unzip missing (nothing changed), 2 usage.
+)"_s;
+
+int scan(Cli::Run &run)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption gameOption(u"game"_s, QString(), u"DIR"_s);
+    parser.addOption(gameOption);
+    if (const auto done = Cli::parse(run, parser, kHelp))
+        return *done;
+    const QStringList operands = parser.positionalArguments();
+    if (operands.size() > 1)
+        return Cli::usageError(run.err, u"scan takes one of maps or bots"_s);
+    const QString kind = operands.value(0);
+    if (kind != u"maps"_s && kind != u"bots"_s)
+        return Cli::usageError(run.err, u"scan needs maps or bots"_s);
+    const QString programFolder = run.programFolder();
+    const QString game = Cli::gameFolder(parser.value(gameOption), programFolder);
+    if (game.isEmpty() || !QFileInfo(game).isDir()) {
+        run.err << "fragkit-cli: no game folder: give --game DIR, or set Quake3Path in the program folder"
+                << Qt::endl;
+        return Cli::kFailed;
+    }
+    if (!QDir().mkpath(programFolder)) {
+        run.err << "fragkit-cli: the program folder " << programFolder << " cannot be made" << Qt::endl;
+        return Cli::kFailed;
+    }
+    MapScanner scanner(game, programFolder);
+    // Progress goes to a terminal only; a log or a pipe gets the messages alone.
+    const bool terminal = isatty(fileno(stderr));
+    QTextStream &err = run.err;
+    if (terminal) {
+        QObject::connect(&scanner, &MapScanner::progress, [&err](const QString &folder, int done, int total) {
+            err << '\r' << MapsTexts::scanningFolder(folder, done, total) << "\x1b[K";
+            err.flush();
+        });
+    }
+    const MapScanner::Outcome outcome =
+        scanner.run(kind == u"maps"_s ? MapScanner::Kind::Maps : MapScanner::Kind::Bots);
+    if (terminal)
+        err << "\r\x1b[K";
+    for (const QString &notice : outcome.notices)
+        err << "fragkit-cli: " << notice << Qt::endl;
+    for (const MapScanner::Damage &damage : outcome.damaged)
+        err << "fragkit-cli: " << damage.archive << ": " << damage.reason << Qt::endl;
+    if (outcome.systemError)
+        err << "fragkit-cli: "
+            << MapsTexts::cannotWriteIn(outcome.systemError->component, outcome.systemError->description)
+            << Qt::endl;
+    if (outcome.status == MapScanner::Outcome::Status::Complete) {
+        run.out << outcome.message << Qt::endl;
+        return Cli::kOk;
+    }
+    err << outcome.message << Qt::endl;
+    return Cli::kFailed;
+}
+
+} // namespace
+
+Cli::Command scanCommand()
+{
+    return {u"scan"_s, u"read the game's .pk3 archives for maps or bots, as Option, Scan does"_s, scan};
+}
