@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maps/MapScanner.h"
 #include "platform/BuildInfo.h"
+#include "platform/EndSignals.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "shell/DesktopIdentity.h"
@@ -66,6 +68,8 @@ int main(int argc, char *argv[])
     }
     // A scan stopped by a crash or a kill is finished, or its leftovers removed.
     MapScanner::recover(folder);
+    // Files that can hold the rcon password and that others could read are made private.
+    const QStringList narrowed = PrivateFiles::narrowExisting(folder);
     SingleInstance instance(folder);
     if (instance.acquire() == SingleInstance::Result::HeldByOther) {
         context.services.prompter->critical(nullptr, ShellTexts::kAlreadyLoaded);
@@ -82,11 +86,17 @@ int main(int argc, char *argv[])
         return 1;
     QObject::connect(&windows.main(), &MainWindow::endRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    // A logout, a shutdown or a kill -TERM closes as Exit does, without questions.
+    EndSignals endSignals;
+    QObject::connect(&endSignals, &EndSignals::received, &windows.main(),
+                     [&windows](int signal) { windows.main().endBySignal(EndSignals::name(signal)); });
     QApplication::processEvents();
     QTimer::singleShot(500, &app, [&] {
         windows.setCaptions();
         splash.hide();
         windows.main().showInStoredState();
+        if (!narrowed.isEmpty())
+            windows.main().showServerStatus(PrivateFiles::narrowedNote(narrowed));
     });
     return app.exec();
 }

@@ -86,12 +86,23 @@ struct Place
     int row = 0;
 };
 
+// The first control character (but tab) of a text, as its code; nothing when there is none.
+std::optional<int> controlIn(QStringView text)
+{
+    for (const QChar c : text) {
+        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f)
+            return int(c.unicode());
+    }
+    return std::nullopt;
+}
+
 // The cvar rows: names, repeats, quotes, the port and the rcon password.
 // Gives the number of player slots the setup leaves.
 int checkCvars(const CheckInput &input, Findings &findings)
 {
     const ConfigDocument &document = *input.document;
-    const CvarCatalogue catalogue = CvarCatalogue::load(QDir(input.programFolder).filePath(u"Cvars.dat"_s));
+    const CvarCatalogue catalogue = CvarCatalogue::loadOrBuiltIn(
+        QDir(input.programFolder).filePath(u"Cvars.dat"_s), input.usedBuiltInCatalogue);
     QSet<QString> known;
     for (const QString &entry : catalogue.entries())
         known.insert(entry.toLower());
@@ -119,6 +130,9 @@ int checkCvars(const CheckInput &input, Findings &findings)
             if (row->value().contains(u'"'))
                 findings.add(Severity::Error, id, position,
                              CheckTexts::quoteInValue(u"value of "_s + row->cvar()));
+            if (const auto code = controlIn(row->cvar() + row->value()))
+                findings.add(Severity::Error, id, position,
+                             CheckTexts::controlInValue(u"value of "_s + row->cvar(), *code));
             if (id == SectionId::pb || name.isEmpty())
                 continue;
             if (name == u"net_port"_s && !Rcon::port(row->value()))
@@ -178,6 +192,9 @@ void checkBots(const CheckInput &input, int slots, Findings &findings)
         if (bot.name().contains(u'"'))
             findings.add(Severity::Error, SectionId::Manual_Bots, position,
                          CheckTexts::quoteInValue(u"bot's name"_s));
+        if (const auto code = controlIn(bot.joined()))
+            findings.add(Severity::Error, SectionId::Manual_Bots, position,
+                         CheckTexts::controlInValue(u"bot"_s, *code));
         if (position == slots + 1)
             findings.add(Severity::Error, SectionId::Manual_Bots, position,
                          CheckTexts::tooManyBots(position, slots));
@@ -216,6 +233,9 @@ void checkRotation(const CheckInput &input, Findings &findings)
         if (entry.joined().contains(u'"'))
             findings.add(Severity::Error, SectionId::Maps, position,
                          CheckTexts::quoteInValue(u"rotation entry"_s));
+        if (const auto code = controlIn(entry.joined()))
+            findings.add(Severity::Error, SectionId::Maps, position,
+                         CheckTexts::controlInValue(u"rotation entry"_s, *code));
         if (leadingNumber(entry.timelimit()) <= 0 && leadingNumber(entry.fraglimit()) <= 0 &&
             leadingNumber(entry.capturelimit()) <= 0)
             findings.add(Severity::Warning, SectionId::Maps, position, CheckTexts::neverEnds(map));

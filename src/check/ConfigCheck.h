@@ -32,6 +32,8 @@ struct CheckInput
     QString modDir = QStringLiteral("baseq3");
     // The game folder, ending with "/"; empty when unknown (the MOD directory is then not looked for).
     QString gameFolder;
+    // Set when "Cvars.dat" was missing and the built-in catalogue was read instead.
+    bool *usedBuiltInCatalogue = nullptr;
 };
 
 // Looks a setup over before it runs: the rotation against the scanned maps, the

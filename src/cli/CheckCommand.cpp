@@ -42,19 +42,23 @@ int check(Cli::Run &run)
         return Cli::usageError(run.err, u"check needs a DOCUMENT"_s);
     const QString path = operands.first();
     ConfigDocument document;
-    QString last_error_message;
-    if (!LoadConfigDocument(document, path, last_error_message)) {
-        run.err << "fragkit-cli: " << path << ": " << last_error_message << Qt::endl;
+    if (!Cli::loadDocument(run, path, document))
         return 3;
-    }
-    const QString programFolder = run.programFolder();
-    MapScanner::recover(programFolder);
+    const QString programFolder = run.openProgramFolder();
+    if (programFolder.isEmpty())
+        return Cli::kFailed;
     CheckInput input;
     input.document = &document;
     input.programFolder = programFolder;
     input.modDir = parser.value(mod);
     input.gameFolder = Cli::gameFolder(parser.value(game), programFolder);
+    bool builtIn = false;
+    input.usedBuiltInCatalogue = &builtIn;
     const QList<CheckFinding> findings = ConfigCheck(input);
+    if (builtIn)
+        run.err << "fragkit-cli: " << programFolder
+                << " has no Cvars.dat: the cvar names were checked against "
+                << "the catalogue Fragkit carries" << Qt::endl;
     for (const CheckFinding &finding : findings)
         run.out << findingLine(path, finding) << Qt::endl;
     return checkExitCode(findings);

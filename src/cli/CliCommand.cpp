@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliCommand.h"
 
+#include "document/ConfigDocument.h"
+#include "document/ConfigFile.h"
 #include "launch/WriteServerConfig.h"
+#include "maps/MapScanner.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 
@@ -15,6 +19,28 @@ namespace Cli {
 QString Run::programFolder() const
 {
     return ProgramFolder::resolve(commandLine, context.environment, context.executableFolder);
+}
+
+QString Run::openProgramFolder()
+{
+    const QString folder = programFolder();
+    ErrorInfo error;
+    if (!ProgramFolder::seed(folder, &error)) {
+        // A folder that is there but cannot take the missing files is still read.
+        err << "fragkit-cli: the program folder cannot be made ready: " << error.component << ": "
+            << error.description << Qt::endl;
+        if (!QFileInfo(folder).isDir())
+            return {};
+    }
+    MapScanner::recover(folder);
+    noteNarrowed(PrivateFiles::narrowExisting(folder));
+    return folder;
+}
+
+void Run::noteNarrowed(const QStringList &files)
+{
+    if (!files.isEmpty())
+        err << "fragkit-cli: " << PrivateFiles::narrowedNote(files) << Qt::endl;
 }
 
 int usageError(QTextStream &err, const QString &text)
@@ -54,6 +80,20 @@ QString gameFolder(const QString &given, const QString &programFolder)
     if (!game.endsWith(u'/'))
         game += u'/';
     return game;
+}
+
+bool loadDocument(Run &run, const QString &path, ConfigDocument &document)
+{
+    if (const auto problem = NotADocument(path)) {
+        run.err << "fragkit-cli: " << path << ' ' << *problem << Qt::endl;
+        return false;
+    }
+    QString last_error_message;
+    if (!LoadConfigDocument(document, path, last_error_message)) {
+        run.err << "fragkit-cli: " << path << ": " << last_error_message << Qt::endl;
+        return false;
+    }
+    return true;
 }
 
 int configFailed(QTextStream &err, const ServerConfigResult &result)

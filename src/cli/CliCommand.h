@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class ConfigDocument;
 struct ServerConfigResult;
 
 // One command of fragkit-cli: its name, the line the overview gives it, and
@@ -30,6 +31,13 @@ struct Run
 
     // The program folder the command line, the environment or the install names; absolute.
     QString programFolder() const;
+    // The same, made ready as the window makes it at its start: seeded with the
+    // installation files that are missing, a stopped scan recovered, files
+    // that others could read made private (said on standard error). Empty,
+    // after saying why, when the folder cannot be made.
+    QString openProgramFolder();
+    // Says on standard error which files were made private.
+    void noteNarrowed(const QStringList &files);
 };
 
 struct Command
@@ -52,6 +60,10 @@ QString absolute(const QString &path);
 // The game folder: the one given, else the program folder's Quake3Path;
 // absolute and ending with "/", or empty when there is none.
 QString gameFolder(const QString &given, const QString &programFolder);
+
+// Loads a document for a command, refusing a file that is not one of the
+// current version (saying which and why); false after saying what went wrong.
+bool loadDocument(Run &run, const QString &path, ConfigDocument &document);
 
 // The generator's failure: a terminal has no window to point at, so the file and the reason are named.
 int configFailed(QTextStream &err, const ServerConfigResult &result);

@@ -13,8 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kHelp =
-    uR"(Usage: fragkit-cli generate DOCUMENT [--mod DIR] [--letter L] [--exec NAME]...
+const QString kHelp = uR"(Usage: fragkit-cli generate DOCUMENT [--mod DIR] [--letter L] [--exec NAME]...
                            [--with-command-line] [--out DIR]
 
 Writes "Fragkit.cfg" (and "pbsv.cfg" when the command line switches PunkBuster on)
@@ -57,11 +56,8 @@ int generate(Cli::Run &run)
     }
 
     ConfigDocument document;
-    QString last_error_message;
-    if (!LoadConfigDocument(document, operands.first(), last_error_message)) {
-        run.err << last_error_message << Qt::endl;
+    if (!Cli::loadDocument(run, operands.first(), document))
         return Cli::kFailed;
-    }
     ServerConfigInput input;
     input.document = &document;
     input.current_mod_dir = parser.value(mod);
@@ -70,6 +66,7 @@ int generate(Cli::Run &run)
     input.output_folder = Cli::absolute(parser.value(out));
     input.with_command_line_block = parser.isSet(withCommandLine);
     const ServerConfigResult result = WriteServerConfig(input);
+    run.noteNarrowed(result.narrowed);
     if (!result.ok)
         return Cli::configFailed(run.err, result);
     run.out << result.game_arguments << "+exec " << kServerConfigFile << Qt::endl;
@@ -80,5 +77,6 @@ int generate(Cli::Run &run)
 
 Cli::Command generateCommand()
 {
-    return {u"generate"_s, u"write the server config of a document and print the game's arguments"_s, generate};
+    return {u"generate"_s, u"write the server config of a document and print the game's arguments"_s,
+            generate};
 }

@@ -4,6 +4,7 @@
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
 #include "platform/ErrorInfo.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
@@ -42,10 +43,14 @@ int import(Cli::Run &run)
     }
     QSaveFile outFile(target);
     if (!outFile.open(QIODevice::WriteOnly)) {
-        run.err << ErrorInfo::fromFile(outFile, QDir::toNativeSeparators(target)).generalErrorText() << Qt::endl;
+        run.err << ErrorInfo::fromFile(outFile, QDir::toNativeSeparators(target)).generalErrorText()
+                << Qt::endl;
         return Cli::kFailed;
     }
-    const DocumentConversion conversion = ConvertConfigDocument(in, outFile);
+    // A document can hold the rcon password: for its owner alone.
+    PrivateFiles::narrow(outFile);
+    const DocumentConversion conversion =
+        ConvertConfigDocument(in, outFile, QDir::toNativeSeparators(source));
     if (in.error() != QFileDevice::NoError) {
         outFile.cancelWriting();
         run.err << ErrorInfo::fromFile(in, QDir::toNativeSeparators(source)).generalErrorText() << Qt::endl;
@@ -56,10 +61,16 @@ int import(Cli::Run &run)
         run.err << DocumentTexts::kInvalidFile << Qt::endl;
         return Cli::kFailed;
     }
-    if (conversion.write_failed || !commitComplete(outFile)) {
+    if (conversion.row_error) {
         outFile.cancelWriting();
+        run.err << *conversion.row_error << Qt::endl;
+        return Cli::kFailed;
+    }
+    if (conversion.write_failed || !commitComplete(outFile)) {
+        // The system's reason, read before the cancel puts its own text in place.
         run.err << ErrorInfo::fromFailedWrite(outFile, QDir::toNativeSeparators(target)).generalErrorText()
                 << Qt::endl;
+        outFile.cancelWriting();
         return Cli::kFailed;
     }
     if (conversion.message)

@@ -37,8 +37,9 @@ int levelshot(Cli::Run &run)
     const QString target = parser.value(out);
     if (map.isEmpty() || target.isEmpty())
         return Cli::usageError(run.err, u"levelshot needs a MAP and --out FILE.png"_s);
-    const QString programFolder = run.programFolder();
-    MapScanner::recover(programFolder);
+    const QString programFolder = run.openProgramFolder();
+    if (programFolder.isEmpty())
+        return Cli::kFailed;
     QStringList files = QDir(QDir(programFolder).filePath(MapsTexts::kLevelshotsFolder))
                             .entryList(QDir::Files, QDir::Unsorted);
     std::sort(files.begin(), files.end());
@@ -55,9 +56,10 @@ int levelshot(Cli::Run &run)
     }
     QSaveFile png(Cli::absolute(target));
     if (!png.open(QIODevice::WriteOnly) || !image.save(&png, "PNG") || !commitComplete(png)) {
-        png.cancelWriting();
+        // The system's reason, read before the cancel puts its own text in place.
         run.err << ErrorInfo::fromFailedWrite(png, QDir::toNativeSeparators(target)).generalErrorText()
                 << Qt::endl;
+        png.cancelWriting();
         return Cli::kFailed;
     }
     return Cli::kOk;

@@ -47,17 +47,15 @@ int scan(Cli::Run &run)
     const QString kind = operands.value(0);
     if (kind != u"maps"_s && kind != u"bots"_s)
         return Cli::usageError(run.err, u"scan needs maps or bots"_s);
-    const QString programFolder = run.programFolder();
-    const QString game = Cli::gameFolder(parser.value(gameOption), programFolder);
+    const QString game = Cli::gameFolder(parser.value(gameOption), run.programFolder());
     if (game.isEmpty() || !QFileInfo(game).isDir()) {
         run.err << "fragkit-cli: no game folder: give --game DIR, or set Quake3Path in the program folder"
                 << Qt::endl;
         return Cli::kFailed;
     }
-    if (!QDir().mkpath(programFolder)) {
-        run.err << "fragkit-cli: the program folder " << programFolder << " cannot be made" << Qt::endl;
+    const QString programFolder = run.openProgramFolder();
+    if (programFolder.isEmpty())
         return Cli::kFailed;
-    }
     MapScanner scanner(game, programFolder);
     // Progress goes to a terminal only; a log or a pipe gets the messages alone.
     const bool terminal = isatty(fileno(stderr));

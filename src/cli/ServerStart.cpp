@@ -27,7 +27,9 @@ constexpr int kAskBeforeStartMs = 700;
 std::variant<ServerStart, int> prepareServer(Run &run, const QString &documentPath, const QString &gameGiven,
                                              const QString &mod, const QString &programGiven)
 {
-    const QString programFolder = run.programFolder();
+    const QString programFolder = run.openProgramFolder();
+    if (programFolder.isEmpty())
+        return kFailed;
     ServerStart start;
     start.gameFolder = gameFolder(gameGiven, programFolder);
     if (start.gameFolder.isEmpty() || !QFileInfo(start.gameFolder).isDir()) {
@@ -40,8 +42,8 @@ std::variant<ServerStart, int> prepareServer(Run &run, const QString &documentPa
         const QStringList candidates = GameFolder::runFileCandidates(start.gameFolder);
         const int chosen = GameFolder::preselectedRunFile(candidates);
         if (chosen < 0) {
-            run.err << "fragkit-cli: no program of the game in " << start.gameFolder << ": give --program FILE"
-                    << Qt::endl;
+            run.err << "fragkit-cli: no program of the game in " << start.gameFolder
+                    << ": give --program FILE" << Qt::endl;
             return kFailed;
         }
         start.program = candidates[chosen];
@@ -51,22 +53,15 @@ std::variant<ServerStart, int> prepareServer(Run &run, const QString &documentPa
     start.program = start.program.contains(u'/') ? absolute(start.program) : start.gameFolder + start.program;
 
     ConfigDocument document;
-    QString last_error_message;
-    if (!LoadConfigDocument(document, documentPath, last_error_message)) {
-        run.err << last_error_message << Qt::endl;
+    if (!loadDocument(run, documentPath, document))
         return kFailed;
-    }
     start.where = serverAddressOf(document);
     if (const auto other = askServer(start.where, kAskBeforeStartMs)) {
-        run.err << "fragkit-cli: A server already answers on " << start.where.text() << " (" << other->hostname
-                << ", map " << other->map << "); nothing was started" << Qt::endl;
+        run.err << "fragkit-cli: A server already answers on " << start.where.text() << " ("
+                << other->hostname << ", map " << other->map << "); nothing was started" << Qt::endl;
         return kFailed;
     }
 
-    if (!QDir().mkpath(programFolder)) {
-        run.err << "fragkit-cli: the program folder " << programFolder << " cannot be made" << Qt::endl;
-        return kFailed;
-    }
     const SettingsStore store(QDir(programFolder).filePath(ProgramFolder::kSettingsFile));
     ServerConfigInput input;
     input.document = &document;
@@ -74,6 +69,7 @@ std::variant<ServerStart, int> prepareServer(Run &run, const QString &documentPa
     input.rotation_letter = store.read(SettingsStore::kMainSection, u"CvarString"_s, u"d"_s, 1);
     input.output_folder = programFolder;
     const ServerConfigResult config = WriteServerConfig(input);
+    run.noteNarrowed(config.narrowed);
     if (!config.ok)
         return configFailed(run.err, config);
     // The config must reach the game; the PunkBuster one only where there is one to copy.
@@ -81,8 +77,8 @@ std::variant<ServerStart, int> prepareServer(Run &run, const QString &documentPa
     const QString target = start.gameFolder + u"baseq3/"_s + kServerConfigFile;
     QString reason;
     if (!GameFolder::copyReplacing(work.filePath(kServerConfigFile), target, &reason)) {
-        run.err << "fragkit-cli: " << kServerConfigFile << " cannot be copied to " << QDir::toNativeSeparators(target)
-                << ": " << reason << "; nothing was started" << Qt::endl;
+        run.err << "fragkit-cli: " << kServerConfigFile << " cannot be copied to "
+                << QDir::toNativeSeparators(target) << ": " << reason << "; nothing was started" << Qt::endl;
         return kFailed;
     }
     const QString punkBuster = start.gameFolder + u"pb/"_s + kPunkBusterConfigFile;

@@ -4,6 +4,7 @@
 #include "document/ConfigDocument.h"
 #include "document/DocumentTexts.h"
 #include "platform/Cp1252.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SafeFile.h"
 #include "platform/TextFile.h"
 
@@ -64,6 +65,20 @@ bool parseRow(QByteArrayView line, RowKind kind, ConfigItem &row, qsizetype &fie
 QString loadError(const ErrorInfo &error, const QString &lineText)
 {
     return kCantLoad + QStringLiteral("\n\n") + error.lines() + u'\n' + lineText;
+}
+
+// The loader's message for a row line with too few fields.
+QString shortRowError(const QString &name, int lineNumber, qsizetype fields, RowKind kind,
+                      QByteArrayView line)
+{
+    const qsizetype needed = kind == RowKind::Cvar ? 7 : 6;
+    const ErrorInfo error{name,
+                          QStringLiteral("Line %1 has %2 fields where the row needs %3")
+                              .arg(lineNumber)
+                              .arg(fields)
+                              .arg(needed),
+                          0};
+    return loadError(error, Cp1252::decode(line));
 }
 
 // Rows of the file are appended section by section in one reset each.
@@ -165,6 +180,8 @@ void writeNewDataFile(NewDocumentResult &result, const QString &dataFolder, cons
         result.system_error = ErrorInfo::fromFile(target, QDir::toNativeSeparators(target.fileName()));
         return;
     }
+    // A document can hold the rcon password.
+    PrivateFiles::narrow(target);
     if (!body(target)) {
         if (result.last_error_message.isEmpty() && !result.system_error)
             result.system_error =
@@ -205,7 +222,9 @@ bool WriteConfigDocument(const ConfigDocument &document, QIODevice &device)
 bool SaveConfigDocument(const ConfigDocument &document, const QString &path, QString &last_error_message)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && WriteConfigDocument(document, file) && commitComplete(file))
+    // A document can hold the rcon password: for its owner alone.
+    if (file.open(QIODevice::WriteOnly) &&
+        (PrivateFiles::narrow(file), WriteConfigDocument(document, file)) && commitComplete(file))
         return true;
     last_error_message = kCantSave + QStringLiteral("\n\n") +
                          ErrorInfo::fromFailedWrite(file, QDir::toNativeSeparators(path)).lines();
@@ -229,14 +248,7 @@ bool ReadConfigDocument(ConfigDocument &document, QIODevice &device, const QStri
         ConfigItem row;
         qsizetype fields = 0;
         if (!parseRow(line, section->kind(), row, fields)) {
-            const qsizetype needed = section->kind() == RowKind::Cvar ? 7 : 6;
-            const ErrorInfo error{name,
-                                  QStringLiteral("Line %1 has %2 fields where the row needs %3")
-                                      .arg(lineNumber)
-                                      .arg(fields)
-                                      .arg(needed),
-                                  0};
-            last_error_message = loadError(error, Cp1252::decode(line));
+            last_error_message = shortRowError(name, lineNumber, fields, section->kind(), line);
             return false;
         }
         section->appendLoaded(std::move(row));
@@ -258,6 +270,35 @@ bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &
     return ReadConfigDocument(document, file, QDir::toNativeSeparators(path), last_error_message);
 }
 
+std::optional<QString> NotADocument(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray start = file.read(256);
+    if (start.isEmpty())
+        return QStringLiteral("is empty: it is no Fragkit document");
+    qsizetype end = 0;
+    while (end < start.size() && start[end] != '\r' && start[end] != '\n')
+        ++end;
+    const QString first = Cp1252::decode(start.left(end));
+    const bool lineFeedOnly = end < start.size() && start[end] == '\n';
+    if (first == kHeader6)
+        return lineFeedOnly
+                   ? std::optional<QString>(QStringLiteral(
+                         "has lines ended by LF alone, where a document's end with CR LF (was it saved "
+                         "by a Linux editor?)"))
+                   : std::nullopt;
+    if (first == kHeader5 || first == kHeader4)
+        return QStringLiteral("is a document of version %1: convert it with fragkit-cli import")
+            .arg(first.mid(9, 1));
+    QString shown;
+    for (const QChar c : first.left(40))
+        shown += c.isPrint() ? QString(c) : QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QChar(u'0'));
+    return QStringLiteral("is not a Fragkit document: its first line is \"%1%2\" where \"%3\" was expected")
+        .arg(shown, first.size() > 40 ? QStringLiteral("...") : QString(), kHeader6);
+}
+
 std::optional<QString> MakeDocumentFileName(const QString &dataFolder, QString &last_error_message)
 {
     const QDir dir(dataFolder);
@@ -272,7 +313,7 @@ std::optional<QString> MakeDocumentFileName(const QString &dataFolder, QString &
     return std::nullopt;
 }
 
-DocumentConversion ConvertConfigDocument(QIODevice &source, QIODevice &target)
+DocumentConversion ConvertConfigDocument(QIODevice &source, QIODevice &target, const QString &name)
 {
     DocumentConversion result;
     LineReader reader(&source);
@@ -293,7 +334,19 @@ DocumentConversion ConvertConfigDocument(QIODevice &source, QIODevice &target)
     writer.writeLine(kHeader6);
     QByteArray lastMessage;
     bool hasMessage = false;
+    int lineNumber = 1;
     while (reader.readRawLine(line)) {
+        ++lineNumber;
+        // A current document is copied as it stands; its rows are read as the loader reads them.
+        if (result.version == 6 && !result.row_error) {
+            if (const auto id = codeOfLine(line)) {
+                const RowKind kind = sectionInfo(*id).kind;
+                ConfigItem row;
+                qsizetype fields = 0;
+                if (!parseRow(line, kind, row, fields))
+                    result.row_error = shortRowError(name, lineNumber, fields, kind, line);
+            }
+        }
         if (line.startsWith("Message")) {
             lastMessage = line;
             hasMessage = true;

@@ -18,6 +18,12 @@ bool SaveConfigDocument(const ConfigDocument &document, const QString &path, QSt
 // few fields stops the load; the rows before it stay. Sets last_error_message on failure.
 bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &last_error_message);
 
+// Why the file at path is not a document of the current version, as a
+// sentence after its name: empty, lines ended by LF alone, an older version
+// (to be converted), or another first line. Nothing when it begins as one
+// does, or cannot be opened (the loader says why then).
+std::optional<QString> NotADocument(const QString &path);
+
 // The same on an open device: the format alone, without the file's safety net.
 bool WriteConfigDocument(const ConfigDocument &document, QIODevice &device);
 bool ReadConfigDocument(ConfigDocument &document, QIODevice &device, const QString &name,
@@ -32,10 +38,13 @@ struct DocumentConversion
     int version = 0;                // 0: the header is none of the three
     std::optional<QString> message; // text of the last "Message" line, from its eighth character
     bool write_failed = false;      // the target refused some of the bytes
+    // A row of a version 6 document that the loader would stop at, with its
+    // message: the copy is no better than the source.
+    std::optional<QString> row_error;
 };
 
-// Copies or converts source into target line by line.
-DocumentConversion ConvertConfigDocument(QIODevice &source, QIODevice &target);
+// Copies or converts source (named name in messages) into target line by line.
+DocumentConversion ConvertConfigDocument(QIODevice &source, QIODevice &target, const QString &name = {});
 
 // The result of an operation that makes a new document file in the data folder.
 struct NewDocumentResult

@@ -20,6 +20,14 @@ CvarCatalogue CvarCatalogue::load(const QString &path)
     return catalogue;
 }
 
+CvarCatalogue CvarCatalogue::loadOrBuiltIn(const QString &path, bool *builtIn)
+{
+    const bool missing = !QFile::exists(path);
+    if (builtIn)
+        *builtIn = missing;
+    return load(missing ? QStringLiteral(":/seed/Cvars.dat") : path);
+}
+
 QStringList CvarCatalogue::sorted() const
 {
     QStringList list = m_entries;

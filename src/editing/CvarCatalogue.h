@@ -11,6 +11,9 @@ class CvarCatalogue
 public:
     // A missing or unreadable file gives an empty catalogue; nothing is reported.
     static CvarCatalogue load(const QString &path);
+    // The same, but a missing file gives the catalogue the program carries for
+    // seeding new program folders; builtIn tells when it did.
+    static CvarCatalogue loadOrBuiltIn(const QString &path, bool *builtIn = nullptr);
 
     const QStringList &entries() const { return m_entries; }
     // The entries sorted without regard to case, for the Variable box.

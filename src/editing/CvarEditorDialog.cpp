@@ -47,7 +47,7 @@ void CvarEditorDialog::loadCatalogue(const QString &path)
 {
     const QString typed = m_ui->Cmb_Cvar->currentText();
     m_ui->Cmb_Cvar->clear();
-    m_ui->Cmb_Cvar->addItems(CvarCatalogue::load(path).sorted());
+    m_ui->Cmb_Cvar->addItems(CvarCatalogue::loadOrBuiltIn(path).sorted());
     m_ui->Cmb_Cvar->setCurrentIndex(-1);
     m_ui->Cmb_Cvar->setEditText(typed);
 }

@@ -28,6 +28,7 @@ struct ServerConfigResult
     QString last_error_message;
     bool needs_maps = false;               // the rotation is empty: the Maps tab should be shown
     std::optional<ErrorInfo> system_error; // which file failed, and why, after "Configfile Error"
+    QStringList narrowed;                  // files already there that others could read, now private
 };
 
 inline const QString kServerConfigFile = QStringLiteral("Fragkit.cfg");

@@ -2,6 +2,7 @@
 #include "platform/GameFolder.h"
 
 #include "platform/ErrorInfo.h"
+#include "platform/PrivateFiles.h"
 
 #include "platform/Cp1252.h"
 #include "platform/SafeFile.h"
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <unistd.h>
 
 namespace GameFolder {
 
@@ -111,6 +114,13 @@ bool copyReplacing(const QString &source, const QString &target, QString *error)
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return fail(out.errorString());
+    // The copy can hold the rcon password: private, or readable by the group of
+    // a game folder that belongs to the account the server runs as.
+    uint group = 0;
+    QFileDevice::Permissions mode = PrivateFiles::copyPermissions(QFileInfo(target).path(), &group);
+    if (mode != PrivateFiles::kPrivate && ::fchown(out.handle(), uid_t(-1), gid_t(group)) != 0)
+        mode = PrivateFiles::kPrivate;
+    out.setPermissions(mode);
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) {
         const QString reason = source + QStringLiteral(": ") + in.errorString();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ProgramFolder.h"
 
+#include "platform/PrivateFiles.h"
 #include "platform/SafeFile.h"
 #include <QDir>
 #include <QDirIterator>
@@ -45,8 +46,13 @@ bool seed(const QString &folder, ErrorInfo *error)
         return false;
     };
     QDir dir(folder);
+    const bool made = !dir.exists();
     if (!dir.mkpath(QStringLiteral(".")))
         return fail(QDir::toNativeSeparators(folder), QStringLiteral("The folder cannot be created"), 0);
+    // Its documents can hold the rcon password: a folder Fragkit makes is its user's alone.
+    if (made)
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!dir.mkpath(QStringLiteral("Data")))
         return fail(QDir::toNativeSeparators(dir.filePath(QStringLiteral("Data"))),
                     QStringLiteral("The folder cannot be created"), 0);
@@ -64,8 +70,11 @@ bool seed(const QString &folder, ErrorInfo *error)
                         QStringLiteral("The folder cannot be created"), 0);
         QFile in(source);
         QSaveFile out(target);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
-            out.write(in.readAll()) != in.size() || !commitComplete(out)) {
+        const bool opened = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+        // A template becomes the user's documents, which can hold the rcon password.
+        if (opened && relative.endsWith(QStringLiteral(".frk")))
+            PrivateFiles::narrow(out);
+        if (!opened || out.write(in.readAll()) != in.size() || !commitComplete(out)) {
             if (error)
                 *error = ErrorInfo::fromFailedWrite(out, QDir::toNativeSeparators(target));
             return false;

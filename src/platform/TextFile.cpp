@@ -152,9 +152,15 @@ void LineWriter::writeRawLine(QByteArrayView bytes)
 
 bool LineWriter::flush()
 {
-    if (m_used > 0 && !m_error) {
-        if (m_device->write(m_buffer.constData(), m_used) != m_used)
+    // A disk that fills up takes part of a write without a word; the write of
+    // the rest then fails with the system's reason, which the device keeps.
+    qsizetype done = 0;
+    while (done < m_used && !m_error) {
+        const qint64 written = m_device->write(m_buffer.constData() + done, m_used - done);
+        if (written <= 0)
             m_error = true;
+        else
+            done += qsizetype(written);
     }
     m_used = 0;
     return !m_error;

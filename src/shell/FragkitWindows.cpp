@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/FragkitWindows.h"
 
+#include <QTimer>
+
 #include "bots/BotCommands.h"
 #include "bots/BotEditorDialog.h"
 #include "bots/InternetBotDatabaseDialog.h"
@@ -68,12 +70,9 @@ FragkitWindows::FragkitWindows(AppContext &context)
     m_about = std::make_unique<AboutDialog>(*m_main, m_main.get());
     m_update = std::make_unique<UpdateDialog>(*m_main, *m_downloader, m_main.get());
     registerWebCommands(commands, *m_about, *m_update);
-    // The collection is written once, when the window closes normally.
-    QObject::connect(m_main.get(), &MainWindow::shutdownWrites, m_main.get(), [this] {
-        ErrorInfo error;
-        if (!m_localBots->save(m_botBase, &error))
-            m_context.services.prompter->critical(m_main.get(), error.generalErrorText());
-    });
+    // The collection is written when the window closes, as ever, and also
+    // whenever it changes: a kill or a logout loses nothing of it.
+    QObject::connect(m_main.get(), &MainWindow::shutdownWrites, m_main.get(), [this] { saveBots(); });
     m_main->placeCommands();
     m_catalogue = context.path(QStringLiteral("Cvars.dat"));
 }
@@ -104,7 +103,26 @@ bool FragkitWindows::load()
     m_remote->load();
     if (const auto report = m_localBots->load(m_botBase))
         m_context.services.prompter->critical(m_main.get(), report->generalErrorText());
+    auto saveSoon = [this] {
+        if (m_botsSaveDue)
+            return;
+        m_botsSaveDue = true;
+        QTimer::singleShot(0, m_main.get(), [this] {
+            m_botsSaveDue = false;
+            saveBots();
+        });
+    };
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(m_localBots.get(), signal, m_main.get(), saveSoon);
+    QObject::connect(m_localBots.get(), &QAbstractItemModel::modelReset, m_main.get(), saveSoon);
     return true;
+}
+
+void FragkitWindows::saveBots()
+{
+    ErrorInfo error;
+    if (!m_localBots->save(m_botBase, &error))
+        m_main->reportFailure(error);
 }
 
 void FragkitWindows::setCaptions()

@@ -54,6 +54,8 @@ public:
     LocalBotDatabaseDialog &localBotsWindow() { return *m_localBotsWindow; }
 
 private:
+    void saveBots();
+
     std::unique_ptr<SettingsDialog> m_settings;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<CvarEditorDialog> m_cvarEditor;
@@ -77,5 +79,6 @@ private:
     std::unique_ptr<BotCommands> m_botCommands;
     QString m_catalogue;
     QString m_botBase;
+    bool m_botsSaveDue = false;
     AppContext &m_context;
 };

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +31,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -245,6 +248,11 @@ bool MainWindow::load()
         return false;
     }
     m_tree.setTree(*read.tree);
+    // From now on every change of the tree is written at once: a kill or a
+    // logout loses nothing of it.
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&m_tree, signal, this, &MainWindow::writeTreeSoon);
+    connect(&m_tree, &QAbstractItemModel::dataChanged, this, &MainWindow::writeTreeSoon);
     const QString expanded = m_context.store.read(SettingsStore::kMainSection, kExpandedKey, QString(), 1000);
     for (const QString &number : expanded.split(u',', Qt::SkipEmptyParts))
         m_treeView->expand(m_tree.indexOf(number.toInt()));
@@ -280,6 +288,12 @@ void MainWindow::setGridLines(bool on)
 
 bool MainWindow::saveCurrentDocument()
 {
+    const QString file = documentPath(m_context.programFolder, m_document.current_file_name);
+    // Its lines were not read as rows: saving would put nothing in their place.
+    if (m_rowsNotRead &&
+        !m_context.services.prompter->questionYesNo(this, saveOverUnreadRows(QDir::toNativeSeparators(file))))
+        return false;
+    m_rowsNotRead = false;
     QString error;
     bool ok;
     {
@@ -341,6 +355,13 @@ void MainWindow::SelectTreeNode(int number)
         setDocumentShown(true);
         const ModTreeNode mod = m_tree.node(m_tree.tree().modNodeOf(number));
         setCurrent(mod.tag, node.tag);
+        // A file with more than a header that gives no row is no document as
+        // this program writes them (lines ended by LF alone, say): said now,
+        // and asked about before a save replaces it.
+        const QString file = documentPath(m_context.programFolder, node.tag);
+        m_rowsNotRead = m_document.totalRows() == 0 && QFileInfo(file).size() > kEmptyDocumentSize;
+        if (m_rowsNotRead)
+            m_context.services.prompter->information(this, rowsNotRead(QDir::toNativeSeparators(file)));
         {
             WaitCursor wait;
             m_cfg->FillCfgList();
@@ -536,6 +557,59 @@ void MainWindow::checkGameFolder()
     m_checkingFolder = false;
 }
 
+void MainWindow::writeTreeSoon()
+{
+    // Changes that come together (a node and its children) make one write.
+    if (m_treeWriteDue)
+        return;
+    m_treeWriteDue = true;
+    QTimer::singleShot(0, this, &MainWindow::writeTree);
+}
+
+void MainWindow::writeTree()
+{
+    m_treeWriteDue = false;
+    if (m_endingNow)
+        return;
+    ErrorInfo error;
+    if (!WriteModTree(m_tree.tree(), m_context.path(DocumentTexts::kMenuFile), &error))
+        reportFailure(error);
+}
+
+void MainWindow::reportFailure(const ErrorInfo &error)
+{
+    if (m_endingBySignal)
+        QTextStream(stderr) << "fragkit: " << error.component << ": " << error.description << Qt::endl;
+    else
+        m_context.services.prompter->critical(this, error.generalErrorText());
+}
+
+void MainWindow::endBySignal(const QString &signalName)
+{
+    if (m_endingNow)
+        return;
+    m_endingBySignal = true;
+    QTextStream err(stderr);
+    err << "fragkit: ended by " << signalName << ": the tree and the bot database are written";
+    if (m_document.document_changed()) {
+        const QString file = documentPath(m_context.programFolder, m_document.current_file_name);
+        if (m_settings.settings().Save && !m_rowsNotRead) {
+            QString message;
+            if (SaveConfigDocument(m_document, file, message))
+                err << "; the changes of " << QDir::toNativeSeparators(file) << " are saved";
+            else
+                err << "; the changes of " << QDir::toNativeSeparators(file)
+                    << " cannot be saved: " << QString(message).replace(u'\n', u' ');
+        } else {
+            err << "; the changes of " << QDir::toNativeSeparators(file)
+                << " are dropped (the Save setting does not save them without asking)";
+        }
+        m_document.setDocumentChanged(false);
+    }
+    err << Qt::endl;
+    close();
+}
+
 void MainWindow::endProgramNow()
 {
     m_endingNow = true;
@@ -557,12 +631,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
     settleUnsavedChanges();
     ErrorInfo error;
     if (!WriteModTree(m_tree.tree(), m_context.path(DocumentTexts::kMenuFile), &error))
-        m_context.services.prompter->critical(this, error.generalErrorText());
+        reportFailure(error);
     QStringList expanded;
     for (int number : m_tree.tree().expandedNodes())
         expanded.append(QString::number(number));
     if (!m_context.store.write(SettingsStore::kMainSection, kExpandedKey, expanded.join(u','), &error))
-        m_context.services.prompter->critical(this, error.generalErrorText());
+        reportFailure(error);
     Q_EMIT shutdownWrites();
     m_endingNow = true;
     Q_EMIT endRequested();

@@ -47,6 +47,13 @@ public:
     void setGridLines(bool on);
     // Ends the program without the save question and without writing any file.
     void endProgramNow();
+    // Ends the program as a close does, without a question: for a signal
+    // (a logout, a shutdown). A changed document is saved only when the Save
+    // setting says so; what happens is said on standard error.
+    void endBySignal(const QString &signalName);
+    // A failed write: in the general error box, or on standard error when the
+    // program ends by a signal and nobody is there to answer a box.
+    void reportFailure(const ErrorInfo &error);
 
     CfgListWidget &cfgList() { return *m_cfg; }
     SettingsDialog &settingsDialog() { return m_settings; }
@@ -108,6 +115,9 @@ private:
     // Draws a bot's name in its colours into the Bots tab's name box.
     void showColorName(const QString &name);
     void columnResized(SectionId id, int column, int pixels);
+    // "Menu.dat" is written whenever the tree changes, not only at the close.
+    void writeTreeSoon();
+    void writeTree();
 
     AppContext &m_context;
     SettingsDialog &m_settings;
@@ -121,6 +131,10 @@ private:
     Qt::MouseButton m_lastTreeButton = Qt::NoButton;
     bool m_botsListFocused = false;
     bool m_endingNow = false;
+    bool m_endingBySignal = false;
+    bool m_treeWriteDue = false;
+    // The current document's file held lines no row was read from: a save would lose them.
+    bool m_rowsNotRead = false;
     bool m_checkingFolder = false;
     QString m_writtenWindowState;
 

@@ -21,8 +21,9 @@ inline const QString kChooseGameFolder = QStringLiteral(
     "openarena) with the ... button.");
 inline QString gameFolderTooLong(int length)
 {
-    return QStringLiteral("The settings file can hold a game folder of at most 100 characters, and this one has "
-                          "%1. Move the game to a shorter path, or make a link to it from one.")
+    return QStringLiteral(
+               "The settings file can hold a game folder of at most 100 characters, and this one has "
+               "%1. Move the game to a shorter path, or make a link to it from one.")
         .arg(length);
 }
 inline const QString kGameFolderUnstorable =
@@ -47,5 +48,21 @@ inline const QString kExpandedKey = QStringLiteral("Expanded");
 inline const QString kGameWebsite = QStringLiteral("https://www.idsoftware.com/");
 inline const QString kNewsSiteName = QStringLiteral("Quake3World");
 inline const QString kNewsWebsite = QStringLiteral("https://www.quake3world.com/");
+
+// A document file of more than its header that gave no row.
+constexpr qint64 kEmptyDocumentSize = 13; // "[Fragkit_6]" and CR LF
+inline QString rowsNotRead(const QString &file)
+{
+    return QStringLiteral(
+               "No row could be read from %1, although the file is not empty: it is not a document as "
+               "Fragkit writes them (its lines may end with LF alone, as a Linux editor writes them).\n"
+               "Saving it would replace what it holds with the rows shown, none.")
+        .arg(file);
+}
+inline QString saveOverUnreadRows(const QString &file)
+{
+    return QStringLiteral("No row could be read from %1. Save over it anyway, replacing what it holds?")
+        .arg(file);
+}
 
 } // namespace ShellTexts

@@ -78,15 +78,25 @@ const QList<Case> &cases()
         {"an empty rotation",
          [](ConfigDocument &d, CheckInput &) { d.section(SectionId::Maps)->clear(); },
          {{Severity::Error, SectionId::Maps, 0, kEmptyRotation}}},
-        {"nothing scanned: the maps and bots are not checked, nor the cvar names",
+        {"nothing scanned: the maps and bots are not checked, the cvar names against the built-in catalogue",
          [](ConfigDocument &d, CheckInput &input) {
              input.programFolder = unscanned();
              setField(d, SectionId::Maps, 1, MapRow::MapName, "anything");
              setField(d, SectionId::Manual_Bots, 1, BotRow::Model, "Anyone");
-             setField(d, SectionId::Server, 1, CvarRow::Cvar, "sv_anything");
+             setField(d, SectionId::Server, 1, CvarRow::Cvar, "sv_maxclient");
          },
-         {{Severity::Warning, SectionId::Manual_Bots, 0, kBotsNotScanned},
+         {{Severity::Warning, SectionId::Server, 1, unknownCvar("sv_maxclient", "sv_maxclients")},
+          {Severity::Warning, SectionId::Manual_Bots, 0, kBotsNotScanned},
           {Severity::Warning, SectionId::Maps, 0, kMapsNotScanned}}},
+        {"control characters in a value, a bot and a rotation entry",
+         [](ConfigDocument &d, CheckInput &) {
+             setValue(d, SectionId::Server, 1, QStringLiteral("My\u0000Server"));
+             setField(d, SectionId::Manual_Bots, 1, BotRow::Name, QStringLiteral("^1Sarge\u001b[2J"));
+             setField(d, SectionId::Maps, 1, MapRow::Gametype, QStringLiteral("FFA\r"));
+         },
+         {{Severity::Error, SectionId::Server, 1, controlInValue("value of sv_hostname", 0)},
+          {Severity::Error, SectionId::Manual_Bots, 1, controlInValue("bot", 0x1b)},
+          {Severity::Error, SectionId::Maps, 1, controlInValue("rotation entry", 0x0d)}}},
         {"a bot the game does not define",
          [](ConfigDocument &d, CheckInput &) {
              setField(d, SectionId::Manual_Bots, 2, BotRow::Model, " Grunty ");

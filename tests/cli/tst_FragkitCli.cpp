@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "check/CheckTexts.h"
 #include "cli/FragkitCli.h"
+#include "platform/GameFolder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -10,6 +12,9 @@
 #include <QUdpSocket>
 
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace TestSupport;
 
@@ -31,14 +36,15 @@ class TstFragkitCli : public QObject
     QTemporaryDir m_tmp;
     QString path(const QString &name) const { return QDir(m_tmp.path()).filePath(name); }
 
-    Run run(QStringList args) const
+    Run run(const QStringList &args) const { return runIn(path("home"), args); }
+    static Run runIn(const QString &home, QStringList args)
     {
         Run r;
         QTextStream out(&r.out);
         QTextStream err(&r.err);
         CliContext context;
         context.environment = QProcessEnvironment();
-        args.prepend(path("home"));
+        args.prepend(home);
         args.prepend(QStringLiteral("--home"));
         r.code = runFragkitCli(args, out, err, context);
         out.flush();
@@ -113,9 +119,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("errorStart");
         QTest::addColumn<bool>("configWritten");
         QTest::newRow("no maps") << QStringList{dedicated} << "Please add maps first\n" << true;
-        QTest::newRow("damaged document")
-            << QStringList{dedicated, "0002" + X + "set", map} << "Error Can't load the configfile\n\n"
-            << false;
+        QTest::newRow("damaged document") << QStringList{dedicated, "0002" + X + "set", map}
+                                          << "fragkit-cli: %1: Error Can't load the configfile\n\n"
+                                          << false;
     }
     void generateFailures()
     {
@@ -126,7 +132,8 @@ private Q_SLOTS:
         const Run r = run({"generate", path("doc.frk"), "--out", path("out")});
         QCOMPARE(r.code, 1);
         QCOMPARE(r.out, QString());
-        QVERIFY2(r.err.startsWith(errorStart), qPrintable(r.err));
+        QVERIFY2(r.err.startsWith(errorStart.contains("%1") ? errorStart.arg(path("doc.frk")) : errorStart),
+                 qPrintable(r.err));
         QCOMPARE(QFile::exists(path("out/Fragkit.cfg")), configWritten);
     }
 
@@ -229,7 +236,8 @@ private Q_SLOTS:
     {
         const Run r = run({"generate", path("none.frk"), "--out", path("out")});
         QCOMPARE(r.code, 1);
-        QVERIFY(r.err.startsWith(QStringLiteral("Error Can't load the configfile")));
+        QVERIFY2(r.err.startsWith("fragkit-cli: " + path("none.frk") + ": Error Can't load the configfile"),
+                 qPrintable(r.err));
         QVERIFY(QDir(path("out")).isEmpty());
     }
 
@@ -351,7 +359,8 @@ private Q_SLOTS:
         // Its console output is kept in the program folder, after a line that marks the start.
         if (code == 1 && program.contains("bad map")) {
             const QList<QByteArray> log = readBytes(path("home/logs/server-%1.log").arg(port)).split('\n');
-            QVERIFY2(log.value(0).startsWith("==== ") && log.value(0).contains(" start: " + server.toUtf8() + " "),
+            QVERIFY2(log.value(0).startsWith("==== ") &&
+                         log.value(0).contains(" start: " + server.toUtf8() + " "),
                      log.value(0).constData());
             QCOMPARE(log.value(1), QByteArray("bad map"));
         }
@@ -420,8 +429,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("game");
         QTest::addColumn<QString>("program");
-        QTest::newRow("a name in the game folder") << "game/" << "ioq3ded";
-        QTest::newRow("a path from here") << "game" << "./game/ioq3ded";
+        QTest::newRow("a name in the game folder") << "game/"
+                                                   << "ioq3ded";
+        QTest::newRow("a path from here") << "game"
+                                          << "./game/ioq3ded";
     }
     void relativePathsAreTakenFromHere()
     {
@@ -435,6 +446,148 @@ private Q_SLOTS:
         ::kill(pid_t(pidIn(r.out)), SIGTERM);
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.startsWith("server up: "), qPrintable(r.err));
+    }
+
+    // Files that can hold the rcon password are their owner's alone, whatever the umask.
+    void filesThatHoldThePasswordArePrivate()
+    {
+        const mode_t old = ::umask(022);
+        const auto restore = qScopeGuard([old] { ::umask(old); });
+        auto mode = [](const QString &file) {
+            struct stat st
+            {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        writeDocument("doc.frk", {dedicated, map});
+        QCOMPARE(run({"generate", path("doc.frk"), "--out", path("out")}).code, 0);
+        QCOMPARE(mode(path("out/Fragkit.cfg")), 0600);
+        // One that others could read is narrowed, and that is said.
+        QVERIFY(QFile::setPermissions(path("out/Fragkit.cfg"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        Run r = run({"generate", path("doc.frk"), "--out", path("out")});
+        QCOMPARE(mode(path("out/Fragkit.cfg")), 0600);
+        QVERIFY2(r.err.contains("Fragkit.cfg could be read by other users; it is now for you alone."),
+                 qPrintable(r.err));
+        QCOMPARE(run({"import", fixture("document/version5.frk"), "--out", path("out/new.frk")}).code, 0);
+        QCOMPARE(mode(path("out/new.frk")), 0600);
+        // A program folder the command makes is 0700; the copy in the game folder is private too.
+        const quint16 port = prepareLaunch();
+        Q_UNUSED(port);
+        r = runIn(path("fresh"), {"launch", path("d.frk"), "--game", path("game"), "--wait", "5"});
+        ::kill(pid_t(pidIn(r.out)), SIGTERM);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(mode(path("fresh")), 0700);
+        QCOMPARE(mode(path("fresh/Fragkit.cfg")), 0600);
+        QCOMPARE(mode(path("game/baseq3/Fragkit.cfg")), 0600);
+        QCOMPARE(mode(path("fresh/configs/Default.frk")), 0600);
+    }
+
+    void aGameFolderOfTheServersAccountGetsAGroupReadableCopy()
+    {
+        if (::geteuid() != 0)
+            QSKIP("giving a folder to another group needs the superuser");
+        const mode_t old = ::umask(022);
+        const auto restore = qScopeGuard([old] { ::umask(old); });
+        QVERIFY(QDir().mkpath(path("game/baseq3")));
+        const gid_t games = 60; // the group a server account would share with the folder
+        QCOMPARE(::chown(QFile::encodeName(path("game/baseq3")).constData(), 0, games), 0);
+        QVERIFY(writeBytes(path("out/Fragkit.cfg"), "set rconpassword \"x\"\r\n"));
+        QString reason;
+        QVERIFY2(GameFolder::copyReplacing(path("out/Fragkit.cfg"), path("game/baseq3/Fragkit.cfg"), &reason),
+                 qPrintable(reason));
+        struct stat st
+        {};
+        QCOMPARE(::stat(QFile::encodeName(path("game/baseq3/Fragkit.cfg")).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0640);
+        QCOMPARE(st.st_gid, games);
+    }
+
+    // What is not a document of the current version is refused by name, and no file is touched.
+    void aNonDocumentIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("LF line ends") << QByteArray("[Fragkit_6]\n0008\xa4"
+                                                    "q3dm17\xa4"
+                                                    "15\xa4"
+                                                    "30\xa4"
+                                                    "0\xa4"
+                                                    "FFA\n")
+                                      << "has lines ended by LF alone";
+        QTest::newRow("empty") << QByteArray() << "is empty: it is no Fragkit document";
+        QTest::newRow("binary") << QByteArray("\x7f"
+                                              "ELF"
+                                              "\x02\x01\x01\x00\x00\x00",
+                                              10)
+                                << "is not a Fragkit document: its first line is \"\\x7fELF";
+        QTest::newRow("version 5") << QByteArray("[Fragkit_5]\r\n")
+                                   << "is a document of version 5: convert it "
+                                      "with fragkit-cli import";
+    }
+    void aNonDocumentIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, said);
+        QVERIFY(writeBytes(path("doc.frk"), bytes));
+        QVERIFY(QDir().mkpath(path("game/baseq3")));
+        QVERIFY(writeBytes(path("out/Fragkit.cfg"), "old config\r\n"));
+        QVERIFY(writeBytes(path("game/baseq3/Fragkit.cfg"), "old copy\r\n"));
+        const struct
+        {
+            QStringList args;
+            int code;
+        } commands[] = {{{"generate", path("doc.frk"), "--out", path("out")}, 1},
+                        {{"check", path("doc.frk")}, 3},
+                        {{"launch", path("doc.frk"), "--game", path("game"), "--program", "/bin/true"}, 1}};
+        for (const auto &command : commands) {
+            const Run r = run(command.args);
+            QCOMPARE(r.code, command.code);
+            QVERIFY2(r.err.contains(path("doc.frk") + ' ' + said), qPrintable(r.err));
+            QCOMPARE(r.out, QString());
+        }
+        QCOMPARE(readBytes(path("out/Fragkit.cfg")), QByteArray("old config\r\n"));
+        QCOMPARE(readBytes(path("game/baseq3/Fragkit.cfg")), QByteArray("old copy\r\n"));
+    }
+
+    // A folder only fragkit-cli has used knows the cvar names all the same.
+    void checkInAFolderNeverSeeded()
+    {
+        writeDocument("d.frk",
+                      {dedicated, "0002" + X + "set" + X + "sv_maxclient" + X + "8" + X + X + X, map});
+        const Run r = runIn(path("never"), {"check", path("d.frk")});
+        QVERIFY2(r.out.contains(CheckTexts::unknownCvar("sv_maxclient", "sv_maxclients")), qPrintable(r.out));
+        QVERIFY(QFileInfo::exists(path("never/Cvars.dat")));
+    }
+
+    void importOfARowWithTooFewFields()
+    {
+        writeDocument("short.frk", {dedicated, "0002" + X + "set", map});
+        const Run r = run({"import", path("short.frk"), "--out", path("out/new.frk")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("Line 3 has 2 fields where the row needs 7"), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(path("out/new.frk")));
+    }
+
+    void aFullDiskSaysSo()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small file system needs the superuser");
+        const QString small = path("small");
+        QDir().mkpath(small);
+        if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP(qPrintable("a tmpfs cannot be mounted here: " + QString::fromLocal8Bit(strerror(errno))));
+        const auto unmount =
+            qScopeGuard([&] { ::umount2(QFile::encodeName(small).constData(), MNT_DETACH); });
+        QStringList rows{dedicated, map};
+        for (int i = 0; i < 3000; ++i)
+            rows.append("0002" + X + "set" + X + QStringLiteral("g_filler%1").arg(i) + X + "1" + X +
+                        "a filler row" + X + X);
+        writeDocument("big.frk", rows);
+        const Run r = run({"import", path("big.frk"), "--out", small + "/big.frk"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("No space left on device"), qPrintable(r.err));
+        QCOMPARE(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void launchFailuresBeforeTheStart_data()

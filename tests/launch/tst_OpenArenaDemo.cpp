@@ -68,8 +68,9 @@ private Q_SLOTS:
         QVERIFY2(prepared.code == 0, qPrintable(prepared.err));
         const QString setup = home + "/Data/Data1.frk";
 
-        // The setup passes the check against the scanned OpenArena data.
-        QVERIFY(QFile::copy(FRAGKIT_SOURCE_DIR "/resources/seed/Cvars.dat", home + "/Cvars.dat"));
+        // The setup passes the check against the scanned OpenArena data (and the
+        // cvar catalogue the first command seeded).
+        QVERIFY(QFileInfo::exists(home + "/Cvars.dat"));
         const Run checked = runProgram(cli, {"--home", home, "check", setup});
         QVERIFY2(checked.code == 0, qPrintable(checked.out + checked.err));
 
@@ -101,7 +102,8 @@ private Q_SLOTS:
         const QString log = home + "/logs/server-" + port + ".log";
         const Run second = runProgram(cli, {"--home", home, "launch", setup});
         QCOMPARE(second.code, 1);
-        QVERIFY2(second.err.contains("A server already answers on 127.0.0.1:" + port), qPrintable(second.err));
+        QVERIFY2(second.err.contains("A server already answers on 127.0.0.1:" + port),
+                 qPrintable(second.err));
         const QByteArray written = readBytes(log);
         QCOMPARE(written.count("==== "), 1);
         QVERIFY(written.startsWith("==== "));

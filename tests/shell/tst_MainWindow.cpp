@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "bots/LocalBotDatabase.h"
 #include "document/AddModDialog.h"
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
 #include "launch/LaunchTexts.h"
 #include "launch/RunFileDialog.h"
+#include "platform/EndSignals.h"
 #include "shell/DesktopIdentity.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellTexts.h"
@@ -314,8 +316,8 @@ private Q_SLOTS:
         startQuake();
         QTRY_COMPARE_WITH_TIMEOUT(line->text(), "Server running: Watched, map q3dm17, 0/12 players", 10000);
         const qint64 first = m_fx->fakes.processes->pids.last();
-        const QString asked = LaunchTexts::serverAlreadyAnswers("127.0.0.1:" + QString::number(port), "Watched",
-                                                                "q3dm17");
+        const QString asked =
+            LaunchTexts::serverAlreadyAnswers("127.0.0.1:" + QString::number(port), "Watched", "q3dm17");
         // No: nothing more is started.
         prompter().expect(Kind::YesNo, asked, false);
         startQuake();
@@ -325,12 +327,13 @@ private Q_SLOTS:
         startQuake();
         QCOMPARE(m_fx->fakes.processes->pids.size(), 2);
         const qint64 second = m_fx->fakes.processes->pids.last();
-        QTRY_COMPARE_WITH_TIMEOUT(line->text(),
-                                  QStringLiteral("The server took port %1 because %2 was busy: Watched, map q3dm17, "
-                                                 "0/12 players")
-                                      .arg(port + 1)
-                                      .arg(port),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            line->text(),
+            QStringLiteral("The server took port %1 because %2 was busy: Watched, map q3dm17, "
+                           "0/12 players")
+                .arg(port + 1)
+                .arg(port),
+            10000);
         // The first one ends: it is reaped while the window runs, and the line stays with the latest.
         ::kill(pid_t(first), SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(first)), 5000);
@@ -341,6 +344,75 @@ private Q_SLOTS:
         // Both wrote into the log of their setup's port, one after the other.
         const QByteArray log = readBytes(m_fx->path("logs/server-%1.log").arg(port));
         QCOMPARE(log.count("==== "), 2);
+    }
+
+    // The tree and the local bot database are on disk as soon as they change:
+    // a kill loses nothing of them.
+    void theTreeAndTheBotsAreWrittenAtOnce()
+    {
+        const int number = newDocument();
+        QTRY_VERIFY(readBytes(m_fx->path("Menu.dat")).contains(">>> New <<<"));
+        QVERIFY(
+            main().treeModel().setData(main().treeModel().indexOf(number), QStringLiteral("My FFA server")));
+        QTRY_VERIFY(readBytes(m_fx->path("Menu.dat")).contains("My FFA server"));
+        LocalBotDatabase &bots = m_fx->windows().localBots();
+        bots.append(BotEntry{"Keep", "Sarge", "I Can Win", "red", "0"});
+        bots.append(BotEntry{"Gone", "Grunt", "I Can Win", "red", "0"});
+        QTRY_VERIFY(readBytes(m_fx->path("BotBase.dat")).contains("Gone"));
+        bots.removeAt(1);
+        QTRY_VERIFY(!readBytes(m_fx->path("BotBase.dat")).contains("Gone"));
+        QVERIFY(readBytes(m_fx->path("BotBase.dat")).contains("Keep"));
+    }
+
+    // A signal closes as Exit does, without a question: the changed document is
+    // saved only when the Save setting says so.
+    void aSignalClosesWithoutAQuestion_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Save is on") << QByteArray("Save=1\r\n") << true;
+        QTest::newRow("Save is off") << QByteArray("Save=0\r\n") << false;
+    }
+    void aSignalClosesWithoutAQuestion()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, saved);
+        start(settings);
+        const int number = newDocument();
+        const QString file = m_fx->path("Data/" + main().treeModel().node(number).tag);
+        main()
+            .document()
+            .section(SectionId::Server)
+            ->insertAt(1, CvarRow{"set", "g_marker", "1", "", "", ""});
+        main().document().setDocumentChanged(true);
+        QSignalSpy ended(&main(), &MainWindow::endRequested);
+        EndSignals signals;
+        QObject::connect(&signals, &EndSignals::received, &main(),
+                         [this](int signal) { main().endBySignal(EndSignals::name(signal)); });
+        ::raise(SIGTERM);
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(readBytes(file).contains("g_marker"), saved);
+        QVERIFY(readBytes(m_fx->path("Fragkit.ini")).contains("Expanded="));
+    }
+
+    // A file that gives no row although it is not empty is said so, and the next save asks first.
+    void aFileWithoutRowsIsNotSavedOverUnasked()
+    {
+        const int number = newDocument();
+        const QString file = m_fx->path("Data/" + main().treeModel().node(number).tag);
+        const QByteArray linuxEditor("[Fragkit_6]\n0002\xa4set\xa4sv_hostname\xa4Mine\xa4\xa4\xa4\n");
+        QVERIFY(writeBytes(file, linuxEditor));
+        clickNode(main(), 1);
+        prompter().expect(Kind::Information, ShellTexts::rowsNotRead(QDir::toNativeSeparators(file)));
+        clickNode(main(), number);
+        QCOMPARE(main().document().totalRows(), 0);
+        main()
+            .document()
+            .section(SectionId::Server)
+            ->insertAt(1, CvarRow{"set", "g_marker", "1", "", "", ""});
+        prompter().expect(Kind::YesNo, ShellTexts::saveOverUnreadRows(QDir::toNativeSeparators(file)), false);
+        QVERIFY(!main().saveCurrentDocument());
+        QCOMPARE(readBytes(file), linuxEditor);
     }
 
     void theDesktopKnowsTheProgramByItsIdAndIcon()
