@@ -37,6 +37,7 @@ private Q_SLOTS:
         QTest::newRow("unterminated quote") << QByteArray("{ name \"Open") << QStringList{"Open"};
         QTest::newRow("no names") << QByteArray("{ model sarge }\n") << QStringList{};
         QTest::newRow("name at the end") << QByteArray("{ name") << QStringList{};
+        QTest::newRow("the key in any case") << QByteArray("{ Name \"Kyra\" }") << QStringList{"Kyra"};
     }
     void namesInScripts()
     {

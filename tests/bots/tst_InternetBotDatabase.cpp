@@ -47,11 +47,12 @@ private Q_SLOTS:
             {"ID=c.txt", "^1A" + X + "Sarge" + X + "Hardcore" + X + "red" + X + "20", "short" + X + "line",
              "", "x" + X + "sarge;set rconpassword x" + X + "4" + X + "red" + X + "0",
              "\"q\"" + X + "Sarge" + X + "4" + X + "red" + X + "0",
+             "d" + X + "Sarge" + X + "4" + X + "red" + X + "0;set rconpassword x",
              "B" + X + "Visor" + X + "I Can Win" + X + "blue" + X + "0" + X + "extra"});
         const auto c = InternetBotDatabase::readCollection(file, "c.txt");
         QCOMPARE(c.bots.size(), 2);
         QCOMPARE(c.bots[1], (BotEntry{"B", "Visor", "I Can Win", "blue", "0"}));
-        QCOMPARE(c.skipped, 4);
+        QCOMPARE(c.skipped, 5);
     }
 
     void theWindowListsFetchesAndCopies()

@@ -62,22 +62,37 @@ private Q_SLOTS:
         QCOMPARE(db.count(), 0);
     }
 
+    // A disk that fills up, early in the write or only at its last flush: the old file stays whole.
+    void aFailedSaveKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("bots");
+        QTest::addColumn<int>("room");
+        QTest::newRow("refused while written") << 5000 << 1000;
+        QTest::newRow("refused at the last flush") << 40 << 100;
+    }
     void aFailedSaveKeepsTheOldFile()
     {
+        QFETCH(int, bots);
+        QFETCH(int, room);
+        LocalBotDatabase old;
+        for (int i = 0; i < bots; ++i)
+            old.append(BotEntry{QStringLiteral("Old %1").arg(i), "Sarge", "Hardcore", "red", "20"});
+        QVERIFY(old.save(path("BotBase.dat")));
+        const QByteArray before = readBytes(path("BotBase.dat"));
         LocalBotDatabase db;
-        for (int i = 0; i < 5000; ++i)
+        for (int i = 0; i < bots; ++i)
             db.append(BotEntry{QStringLiteral("Bot %1").arg(i), "Sarge", "Hardcore", "red", "20"});
-        writeBytes(path("BotBase.dat"), "old\r\n");
         ErrorInfo error;
         {
-            FileSizeLimit limit(1000);
+            FileSizeLimit limit(room);
             QVERIFY(!db.save(path("BotBase.dat"), &error));
         }
         QCOMPARE(error.component, QStringLiteral("Fragkit"));
         QVERIFY(error.description.contains(QStringLiteral("BotBase.dat")));
-        QCOMPARE(readBytes(path("BotBase.dat")), QByteArray("old\r\n"));
-        db.removeAt(0);
-        QCOMPARE(db.count(), 4999);
+        QCOMPARE(readBytes(path("BotBase.dat")), before);
+        LocalBotDatabase reread;
+        QVERIFY(!reread.load(path("BotBase.dat")));
+        QCOMPARE(reread.count(), bots);
     }
 };
 

@@ -590,6 +590,20 @@ private Q_SLOTS:
         QCOMPARE(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // The config must reach the game: when it cannot, nothing is started.
+    void aConfigThatCannotReachTheGameStartsNothing()
+    {
+        prepareLaunch();
+        QVERIFY(QDir().mkpath(path("game/baseq3/Fragkit.cfg")));
+        QVERIFY(writeProgram(path("game/ioq3ded"), "#!/bin/sh\ntouch \"$0.started\"\n"));
+        const Run r = run({"launch", path("d.frk"), "--game", path("game"), "--wait", "2"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("Fragkit.cfg cannot be copied to " + path("game/baseq3/Fragkit.cfg") + ": "),
+                 qPrintable(r.err));
+        QVERIFY(r.err.contains("nothing was started"));
+        QVERIFY(!QFileInfo::exists(path("game/ioq3ded.started")));
+    }
+
     void launchFailuresBeforeTheStart_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -130,6 +130,13 @@ private Q_SLOTS:
         QVERIFY(catalogue.size() < 2000);
     }
 
+    void aScriptWithoutAFinalLineEndKeepsItsLastBrace()
+    {
+        writeBytes(path("scripts/a.arena"), "{\r\nmap \"q3dm1\"\r\n}");
+        QVERIFY(BuildMapCatalogue(m_tmp.path()));
+        QVERIFY(readBytes(path("Maplist.dat")).endsWith("}\r\n\r\n"));
+    }
+
     void noArenaGivesAnEmptyCatalogue()
     {
         writeBytes(path("scripts/empty.arena"), "");

@@ -167,9 +167,10 @@ private Q_SLOTS:
                                   "--wait", "200", "--status"},
                                  "secret", m_home.path());
             QCOMPARE(r.code, 1);
-            QVERIFY(r.err.contains(QStringLiteral("no reply from 127.0.0.1:%1: the server may be down, the password "
-                                                  "wrong, or its rcon rate limit hit")
-                                       .arg(silent.port())));
+            QVERIFY(r.err.contains(
+                QStringLiteral("no reply from 127.0.0.1:%1: the server may be down, the password "
+                               "wrong, or its rcon rate limit hit")
+                    .arg(silent.port())));
         }
         QCOMPARE(runCli({"rcon", "--status"}, QString(), m_home.path()).code, 2); // no password
         {
@@ -200,9 +201,8 @@ private Q_SLOTS:
         QTest::newRow("no header") << QList<Step>{{"print\nno header\n"}} << 1 << "";
         QTest::newRow("another kind of datagram") << QList<Step>{{P + "disconnect"}} << 1 << "";
         QTest::newRow("empty") << QList<Step>{{QByteArray()}} << 1 << "";
-        QTest::newRow("escape sequences")
-            << QList<Step>{{P + "print\n\x1b]0;owned\x07\x1b[2Jname\tscore\n"}} << 0
-            << "\\x1b]0;owned\\x07\\x1b[2Jname\tscore\n";
+        QTest::newRow("escape sequences") << QList<Step>{{P + "print\n\x1b]0;owned\x07\x1b[2Jname\tscore\n"}}
+                                          << 0 << "\\x1b]0;owned\\x07\\x1b[2Jname\tscore\n";
     }
     void onlyTheServerAskedIsHeard()
     {
@@ -216,12 +216,26 @@ private Q_SLOTS:
         QVERIFY(!r.out.contains(QChar(0x1b)));
     }
 
+    // The window and the command line send to the first IPv4 address of a host.
+    void theFirstIPv4AddressIsTaken()
+    {
+        const QHostAddress v6(QStringLiteral("::1"));
+        const QHostAddress v4(QStringLiteral("127.0.0.1"));
+        QCOMPARE(Rcon::firstIPv4({v6, v4}), std::optional<QHostAddress>(v4));
+        QCOMPARE(Rcon::firstIPv4({v6}), std::optional<QHostAddress>());
+        QCOMPARE(Rcon::resolve("127.0.0.1"), std::optional<QHostAddress>(v4));
+        QString reason;
+        QVERIFY(!Rcon::resolve("::1", &reason));
+        QVERIFY(!reason.isEmpty());
+    }
+
     void anotherAddressIsNotHeard()
     {
         const QHostAddress server(QStringLiteral("127.0.0.1"));
         const QByteArray reply = P + "print\nok\n";
         QVERIFY(RconClient::accepts(reply, server, 27960, server, 27960));
-        QVERIFY(RconClient::accepts(reply, QHostAddress(QStringLiteral("::ffff:127.0.0.1")), 27960, server, 27960));
+        QVERIFY(RconClient::accepts(reply, QHostAddress(QStringLiteral("::ffff:127.0.0.1")), 27960, server,
+                                    27960));
         QVERIFY(!RconClient::accepts(reply, QHostAddress(QStringLiteral("10.0.0.7")), 27960, server, 27960));
         QVERIFY(!RconClient::accepts(reply, server, 27961, server, 27960));
     }
@@ -232,9 +246,9 @@ private Q_SLOTS:
         ScriptedPeer peer({{P + "print\ndrip\n", false, 400, 100}});
         QElapsedTimer clock;
         clock.start();
-        const Run r = runCli({"rcon", "--server", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "--timeout", "2",
-                              "status"},
-                             "secret", m_home.path());
+        const Run r = runCli(
+            {"rcon", "--server", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "--timeout", "2", "status"},
+            "secret", m_home.path());
         QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.count("drip\n") >= 10);
@@ -251,8 +265,9 @@ private Q_SLOTS:
         cli.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer clock;
         clock.start();
-        cli.start(FRAGKIT_CLI, {"--home", m_home.path(), "rcon", "--server",
-                                QStringLiteral("127.0.0.1:%1").arg(peer.port()), "--timeout", "20", "status"});
+        cli.start(FRAGKIT_CLI,
+                  {"--home", m_home.path(), "rcon", "--server",
+                   QStringLiteral("127.0.0.1:%1").arg(peer.port()), "--timeout", "20", "status"});
         QVERIFY(cli.waitForFinished(30000));
         QCOMPARE(cli.exitCode(), 0);
         QVERIFY2(cli.readAllStandardError().contains("cut after 4 MB"), "the replies were not cut");

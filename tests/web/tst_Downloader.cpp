@@ -8,6 +8,10 @@
 #include "web/WebTexts.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +143,49 @@ private Q_SLOTS:
         QCOMPARE(downloader.DownloadFile(server.base(), "/hop" + QString::number(hops), "moved", direct(),
                                          m_work.path(), nullptr),
                  accepted);
+        QVERIFY(fakes.prompter->allAnswered());
+    }
+
+    // A download begun over https is never taken over plain http.
+    void neverDownFromHttpsToHttp()
+    {
+        if (QStandardPaths::findExecutable("openssl").isEmpty())
+            QSKIP(
+                "openssl is not installed (Debian package openssl): the test makes its certificate with it");
+        if (!QSslSocket::supportsSsl())
+            QSKIP("this Qt has no TLS backend");
+        // A certificate of the test's own for 127.0.0.1, which the client is told to trust.
+        QTemporaryDir keys;
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                  keys.filePath("key.pem"), "-out", keys.filePath("cert.pem"), "-days", "1",
+                                  "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+        const QList<QSslCertificate> certificate = QSslCertificate::fromPath(keys.filePath("cert.pem"));
+        QCOMPARE(certificate.size(), 1);
+        QFile keyFile(keys.filePath("key.pem"));
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(certificate.first());
+        tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificate(certificate.first());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
+
+        HttpServer plain;
+        plain.route("/notes", {200, "ID=notes\r\n", 0, {}});
+        HttpServer secure(&tls);
+        secure.route("/good", {200, "ID=good\r\n", 0, {}});
+        secure.route("/down", {302, {}, 0, plain.base().toLatin1() + "/notes"});
+        auto [services, fakes] = FakeServices::make();
+        Downloader downloader(*services.prompter);
+        // https itself works here, so the redirect below is reached.
+        QVERIFY(downloader.DownloadFile(secure.base(), "/good", "good", direct(), m_work.path(), nullptr));
+        fakes.prompter->expect(Kind::Information, WebTexts::kTransferFailed);
+        QVERIFY(!downloader.DownloadFile(secure.base(), "/down", "notes", direct(), m_work.path(), nullptr));
+        QCOMPARE(plain.requests, 0);
         QVERIFY(fakes.prompter->allAnswered());
     }
 

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The platform's reach outside the program: started servers and the credential store.
+#include "platform/ChildProcess.h"
+#include "platform/KeychainCredentials.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+#include <unistd.h>
+
+using namespace TestSupport;
+
+namespace {
+
+// Its end, once, as the watch learns it (learning it reaps the process).
+std::optional<ProcessEnd> waitForEnd(qint64 pid)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (const auto end = ChildProcess::ended(pid))
+            return end;
+        QTest::qWait(50);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TstChildProcess : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A server started here has a session of its own: closing the terminal it
+    // was started from does not end it.
+    void aStartedProgramHasItsOwnSession()
+    {
+        QString reason;
+        const auto pid = ChildProcess::start("/bin/sleep", {"30"}, QString(), QString(), &reason);
+        QVERIFY2(pid, qPrintable(reason));
+        const auto stop = qScopeGuard([&] {
+            ::kill(pid_t(*pid), SIGKILL);
+            waitForEnd(*pid);
+        });
+        QCOMPARE(qint64(::getsid(pid_t(*pid))), *pid);
+        QVERIFY(::getsid(pid_t(*pid)) != ::getsid(0));
+        QVERIFY(!ChildProcess::ended(*pid));
+    }
+
+    void itsOutputIsAppended()
+    {
+        QTemporaryDir tmp;
+        const QString log = tmp.filePath("server.log");
+        QVERIFY(writeBytes(log, "earlier server\n"));
+        const auto pid =
+            ChildProcess::start("/bin/sh", {"-c", "echo later server; echo on stderr >&2"}, tmp.path(), log);
+        QVERIFY(pid);
+        QVERIFY(waitForEnd(*pid));
+        QCOMPARE(readBytes(log), QByteArray("earlier server\nlater server\non stderr\n"));
+    }
+
+    // Without a store that answers, nothing is read: the caller falls back, it
+    // does not take an empty password.
+    void aKeyNoStoreHoldsIsNone()
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/fragkit-test-bus");
+        KeychainCredentials store;
+        QCOMPARE(store.read(QStringLiteral("Fragkit test key that was never written")),
+                 std::optional<QString>());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstChildProcess)
+#include "tst_ChildProcess.moc"
