@@ -78,3 +78,5 @@ Cli::Command levelshotCommand();
 Cli::Command rconCommand();
 Cli::Command checkCommand();
 Cli::Command launchCommand();
+Cli::Command serveCommand();
+Cli::Command serviceCommand();

@@ -10,8 +10,8 @@ namespace {
 
 QList<Cli::Command> commands()
 {
-    return {generateCommand(), importCommand(), scanCommand(),   levelshotCommand(),
-            rconCommand(),     checkCommand(),  launchCommand()};
+    return {generateCommand(), importCommand(), scanCommand(),  levelshotCommand(), rconCommand(),
+            checkCommand(),    launchCommand(), serveCommand(), serviceCommand()};
 }
 
 QString overview()

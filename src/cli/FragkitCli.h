@@ -13,6 +13,8 @@ struct CliContext
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString executableFolder;
+    // This program, as a service unit starts it.
+    QString executablePath;
     // Where the remote console keeps the rcon password; none in tests.
     CredentialStore *credentials = nullptr;
 };

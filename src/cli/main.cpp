@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     CliContext context;
     context.executableFolder = QCoreApplication::applicationDirPath();
+    context.executablePath = QCoreApplication::applicationFilePath();
     KeychainCredentials credentials;
     context.credentials = &credentials;
     const int code = runFragkitCli(QCoreApplication::arguments().mid(1), out, err, context);

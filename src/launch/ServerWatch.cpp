@@ -17,7 +17,9 @@ QByteArray newChallenge()
     return QByteArray::number(QRandomGenerator::system()->generate());
 }
 
-ServerInfo infoOf(const QMap<QString, QString> &info)
+} // namespace
+
+ServerInfo serverInfoOf(const QMap<QString, QString> &info)
 {
     ServerInfo out;
     out.hostname = Rcon::withoutColours(info.value(u"hostname"_s));
@@ -27,8 +29,6 @@ ServerInfo infoOf(const QMap<QString, QString> &info)
     return out;
 }
 
-} // namespace
-
 std::optional<ServerInfo> askServer(const ServerAddress &where, int timeoutMs)
 {
     QUdpSocket socket;
@@ -37,16 +37,18 @@ std::optional<ServerInfo> askServer(const ServerAddress &where, int timeoutMs)
     const QByteArray challenge = newChallenge();
     socket.writeDatagram(Rcon::getinfoDatagram(challenge), where.address, where.port);
     const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired() && socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+    while (!deadline.hasExpired() &&
+           socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
         while (socket.hasPendingDatagrams()) {
             QByteArray datagram(qMax<qint64>(0, socket.pendingDatagramSize()), '\0');
             QHostAddress sender;
             quint16 senderPort = 0;
             socket.readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
-            if (senderPort != where.port || !sender.isEqual(where.address, QHostAddress::ConvertV4MappedToIPv4))
+            if (senderPort != where.port ||
+                !sender.isEqual(where.address, QHostAddress::ConvertV4MappedToIPv4))
                 continue;
             if (const auto info = Rcon::infoResponse(datagram, challenge))
-                return infoOf(*info);
+                return serverInfoOf(*info);
         }
     }
     return std::nullopt;
@@ -139,7 +141,7 @@ void ServerWatch::readAnswers()
             continue;
         Outcome outcome;
         outcome.state = senderPort == m_where.port ? Outcome::State::Up : Outcome::State::Moved;
-        outcome.info = infoOf(*info);
+        outcome.info = serverInfoOf(*info);
         outcome.port = senderPort;
         outcome.otherServer = m_otherServer;
         m_answered = true;

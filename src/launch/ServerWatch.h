@@ -22,6 +22,9 @@ struct ServerInfo
     int maxClients = 0;
 };
 
+// A getinfo answer's keys as the server's info, colour codes out of its name.
+ServerInfo serverInfoOf(const QMap<QString, QString> &info);
+
 // Asks "getinfo" once and waits up to the time for the answer of that address
 // and port with the challenge asked: what a server there says, or nothing.
 // The question before a start: is a server there already?
@@ -55,8 +58,8 @@ public:
         };
         State state = State::NoAnswer;
         ServerInfo info;
-        quint16 port = 0;          // the port the started server answered on
-        bool otherServer = false;  // another server answered on the setup's port
+        quint16 port = 0;         // the port the started server answered on
+        bool otherServer = false; // another server answered on the setup's port
         ProcessEnd end;
     };
 

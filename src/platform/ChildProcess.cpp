@@ -13,11 +13,34 @@
 #include <vector>
 
 extern char **environ;
-#else
-#include <QProcess>
 #endif
+#include <QProcess>
 
 namespace ChildProcess {
+
+RunResult run(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    RunResult result;
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(timeoutMs)) {
+        result.output = process.errorString();
+        return result;
+    }
+    result.started = true;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        result.output = QString::fromLocal8Bit(process.readAll()) +
+                        QStringLiteral("(killed after %1 seconds)").arg(timeoutMs / 1000);
+        return result;
+    }
+    result.output = QString::fromLocal8Bit(process.readAll());
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
 
 #if defined(Q_OS_UNIX)
 

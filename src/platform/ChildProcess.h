@@ -13,6 +13,14 @@ struct ProcessEnd
     int signal = 0;   // the signal that ended it, or 0
 };
 
+// What a program run to its end said.
+struct RunResult
+{
+    bool started = false;
+    int exitCode = -1;
+    QString output; // standard output and standard error together
+};
+
 // Programs started in a session of their own, so that they outlive this
 // program and its terminal, whose end can still be learned while this program runs.
 namespace ChildProcess {
@@ -27,5 +35,9 @@ std::optional<qint64> start(const QString &program, const QStringList &arguments
 
 // How the process ended; nothing while it runs (or when it is not ours to ask).
 std::optional<ProcessEnd> ended(qint64 pid);
+
+// Runs a program to its end (a tool such as systemctl), its input /dev/null,
+// and keeps what it printed; one that takes longer than the time is killed.
+RunResult run(const QString &program, const QStringList &arguments, int timeoutMs = 30000);
 
 } // namespace ChildProcess

@@ -91,6 +91,10 @@ public:
         return ChildProcess::start(program, arguments, workingFolder, output);
     }
     std::optional<ProcessEnd> ended(qint64 pid) override { return ChildProcess::ended(pid); }
+    RunResult run(const QString &program, const QStringList &arguments) override
+    {
+        return ChildProcess::run(program, arguments);
+    }
 };
 
 class QtDesktop : public Desktop

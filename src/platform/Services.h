@@ -55,6 +55,8 @@ public:
                                                const QString &workingFolder, const QString &output) = 0;
     // How a program of startWatched() ended; nothing while it runs.
     virtual std::optional<ProcessEnd> ended(qint64 pid) = 0;
+    // Runs a tool to its end and keeps what it printed.
+    virtual RunResult run(const QString &program, const QStringList &arguments) = 0;
 };
 
 // The desktop's handlers for addresses and text files.

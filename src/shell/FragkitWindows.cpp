@@ -17,6 +17,7 @@
 #include "launch/CfgListWidget.h"
 #include "launch/GameLauncher.h"
 #include "launch/RunFileDialog.h"
+#include "launch/ServiceDialog.h"
 #include "maps/MapCommands.h"
 #include "maps/MapEditorDialog.h"
 #include "remote/RemoteConsoleWindow.h"
@@ -67,6 +68,8 @@ FragkitWindows::FragkitWindows(AppContext &context)
     m_remote->registerCommands(commands);
     m_check = std::make_unique<CheckWindow>(*m_main, m_main.get());
     m_check->registerCommands(commands);
+    m_service = std::make_unique<ServiceDialog>(*m_main, m_main.get());
+    m_service->registerCommands(commands);
     m_about = std::make_unique<AboutDialog>(*m_main, m_main.get());
     m_update = std::make_unique<UpdateDialog>(*m_main, *m_downloader, m_main.get());
     registerWebCommands(commands, *m_about, *m_update);
@@ -89,6 +92,7 @@ FragkitWindows::~FragkitWindows()
     m_localBotsWindow->setParent(nullptr);
     m_botEditor->setParent(nullptr);
     m_remote->setParent(nullptr);
+    m_service->setParent(nullptr);
     m_about->setParent(nullptr);
     m_update->setParent(nullptr);
     m_internetBots->setParent(nullptr);

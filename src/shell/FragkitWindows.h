@@ -17,6 +17,7 @@ class LocalBotDatabaseDialog;
 class AddModDialog;
 class CvarEditorDialog;
 class CheckWindow;
+class ServiceDialog;
 class GameLauncher;
 class ListCommands;
 class MainWindow;
@@ -47,6 +48,7 @@ public:
     AddCfgFileDialog &addCfg() { return *m_addCfg; }
     RunFileDialog &runFile() { return *m_runFile; }
     MapEditorDialog &mapEditor() { return *m_mapEditor; }
+    ServiceDialog &service() { return *m_service; }
     LocalBotDatabase &localBots() { return *m_localBots; }
     RemoteConsoleWindow &remote() { return *m_remote; }
     Downloader &downloader() { return *m_downloader; }
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<BotEditorDialog> m_botEditor;
     std::unique_ptr<RemoteConsoleWindow> m_remote;
     std::unique_ptr<CheckWindow> m_check;
+    std::unique_ptr<ServiceDialog> m_service;
     std::unique_ptr<Downloader> m_downloader;
     std::unique_ptr<AboutDialog> m_about;
     std::unique_ptr<UpdateDialog> m_update;

@@ -108,10 +108,12 @@ void MenuPlacement::placeAll(QWidget *lists, QWidget *tree)
     placeEntries(addMenu(nullptr, "MnuDatabase", "&Database"),
                  {{"MnuDatabase_LocalBotDatabase", "Local Bot Database"},
                   {"MnuDatabase_InternetBotDatabase", "Internet Bot Database"}});
-    placeEntries(addMenu(nullptr, "MnuRun", "&Run"), {{"MnuRun_StartQuakeIIIArena", "Start Quake III Arena"},
-                                                      {"MnuRun_CheckConfig", "Check Config"},
-                                                      sep,
-                                                      {"MnuRun_StartRemoteControl", "Start Remote Control"}});
+    placeEntries(addMenu(nullptr, "MnuRun", "&Run"),
+                 {{"MnuRun_StartQuakeIIIArena", "Start Quake III Arena"},
+                  {"MnuRun_CheckConfig", "Check Config"},
+                  sep,
+                  {"MnuRun_StartRemoteControl", "Start Remote Control"},
+                  {"MnuRun_KeepRunningAsAService", "Keep Running as a Service..."}});
 
     QMenu *help = addMenu(nullptr, "MnuHelp", "&Help");
     place(help, {"MnuHelp_About", "About"});

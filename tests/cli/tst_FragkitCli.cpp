@@ -367,7 +367,7 @@ private Q_SLOTS:
         // A server left running is ended here.
         const QRegularExpressionMatch pid = QRegularExpression("pid (\\d+)").match(r.out + r.err);
         if (pid.hasMatch())
-            ::kill(pid_t(pid.captured(1).toLongLong()), SIGTERM);
+            TestSupport::signalProcess(pid.captured(1).toLongLong(), SIGTERM);
     }
 
     // The stand-in server and a setup for it on a free port, in the game folder "game".
@@ -394,7 +394,7 @@ private Q_SLOTS:
         const Run first = run({"launch", path("d.frk"), "--game", path("game"), "--wait", "5"});
         QCOMPARE(first.code, 0);
         const qint64 pid = pidIn(first.out);
-        const auto stop = qScopeGuard([pid] { ::kill(pid_t(pid), SIGTERM); });
+        const auto stop = qScopeGuard([pid] { TestSupport::signalProcess(pid, SIGTERM); });
         const QString log = path("home/logs/server-%1.log").arg(port);
         const QByteArray logBefore = readBytes(log);
         QVERIFY(logBefore.startsWith("==== "));
@@ -416,7 +416,7 @@ private Q_SLOTS:
         QVERIFY(busy.bind(QHostAddress::LocalHost, port));
         const Run r = run({"launch", path("d.frk"), "--game", path("game"), "--wait", "5"});
         const qint64 pid = pidIn(r.err);
-        const auto stop = qScopeGuard([pid] { ::kill(pid_t(pid), SIGTERM); });
+        const auto stop = qScopeGuard([pid] { TestSupport::signalProcess(pid, SIGTERM); });
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("the server took port %1 because %2 was busy; it runs as pid")
                                     .arg(port + 1)
@@ -443,7 +443,7 @@ private Q_SLOTS:
         QDir::setCurrent(m_tmp.path());
         const Run r = run({"launch", "d.frk", "--game", game, "--program", program, "--wait", "5"});
         QDir::setCurrent(here);
-        ::kill(pid_t(pidIn(r.out)), SIGTERM);
+        TestSupport::signalProcess(pidIn(r.out), SIGTERM);
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.startsWith("server up: "), qPrintable(r.err));
     }
@@ -475,7 +475,7 @@ private Q_SLOTS:
         const quint16 port = prepareLaunch();
         Q_UNUSED(port);
         r = runIn(path("fresh"), {"launch", path("d.frk"), "--game", path("game"), "--wait", "5"});
-        ::kill(pid_t(pidIn(r.out)), SIGTERM);
+        TestSupport::signalProcess(pidIn(r.out), SIGTERM);
         QCOMPARE(r.code, 0);
         QCOMPARE(mode(path("fresh")), 0700);
         QCOMPARE(mode(path("fresh/Fragkit.cfg")), 0600);
@@ -602,6 +602,75 @@ private Q_SLOTS:
                  qPrintable(r.err));
         QVERIFY(r.err.contains("nothing was started"));
         QVERIFY(!QFileInfo::exists(path("game/ioq3ded.started")));
+    }
+
+    // install, list and remove with a stand-in systemctl that records what it is told.
+    void aSetupKeptRunningAsAService()
+    {
+        const QString bin = path("bin");
+        QDir().mkpath(bin);
+        const QString log = path("systemctl.log");
+        QVERIFY(writeProgram(bin + "/systemctl",
+                             "#!/bin/sh\necho \"$*\" >> '" + log.toUtf8() +
+                                 "'\ncase \"$*\" in *show*) printf 'ActiveState=active\\nSubState=running\\n"
+                                 "StatusText=map q3dm17, 0/12 players\\n';; esac\n"));
+        const QByteArray path0 = qgetenv("PATH");
+        const auto restore = qScopeGuard([path0] { qputenv("PATH", path0); });
+        QDir().mkpath(path("home/Data"));
+        writeBytes(path("home/Data/Data7.frk"), crlf({"[Fragkit_6]", dedicated, map}));
+        writeBytes(path("home/Menu.dat"),
+                   crlf({"Free For All" + X + "baseq3" + X, "My FFA server" + X + "Data7.frk" + X + "1"}));
+        auto service = [&](const QStringList &args) {
+            Run r;
+            QTextStream out(&r.out);
+            QTextStream err(&r.err);
+            CliContext context;
+            context.environment = QProcessEnvironment();
+            context.environment.insert("HOME", path("user"));
+            context.executablePath = "/usr/bin/fragkit-cli";
+            r.code = runFragkitCli(QStringList{"--home", path("home"), "service"} + args, out, err, context);
+            out.flush();
+            err.flush();
+            return r;
+        };
+        const QString unit = path("user/.config/systemd/user/fragkit-My-FFA-server.service");
+
+        qputenv("PATH", bin.toUtf8() + ':' + path0);
+        Run r = service({"install", path("home/Data/Data7.frk")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, "Wrote " + unit +
+                            "\nsystemctl --user daemon-reload\n"
+                            "systemctl --user enable --now fragkit-My-FFA-server.service\n");
+        QVERIFY(readBytes(unit).contains("ExecStart=\"/usr/bin/fragkit-cli\" \"--home\" \"" +
+                                         path("home").toUtf8()));
+        r = service({"list"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, "fragkit-My-FFA-server.service (user): " + path("home/Data/Data7.frk") +
+                            "\n  active (running): map q3dm17, 0/12 players\n");
+        r = service({"remove", "My-FFA-server"});
+        QCOMPARE(r.code, 0);
+        QVERIFY(!QFileInfo::exists(unit));
+        QCOMPARE(readBytes(log), QByteArray("--user daemon-reload\n"
+                                            "--user enable --now fragkit-My-FFA-server.service\n"
+                                            "--user show fragkit-My-FFA-server.service "
+                                            "--property=ActiveState,SubState,StatusText\n"
+                                            "--user disable --now fragkit-My-FFA-server.service\n"
+                                            "--user daemon-reload\n"));
+
+        // Without systemctl: the unit stays written, and how to start it by hand is said.
+        qputenv("PATH", path("nothing-here").toUtf8());
+        r = service({"install", path("home/Data/Data7.frk"), "--name", "ffa"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("systemctl cannot be run here"), qPrintable(r.err));
+        QVERIFY(r.err.contains("to start it by hand: systemctl --user enable --now fragkit-ffa.service"));
+        QVERIFY(QFileInfo::exists(path("user/.config/systemd/user/fragkit-ffa.service")));
+
+        // Names that cannot be unit names, and a system unit without its account.
+        QCOMPARE(service({"install", path("home/Data/Data7.frk"), "--name", "%%%"}).code, 2);
+        QCOMPARE(service({"install", path("home/Data/Data7.frk"), "--system"}).code, 2);
+        r = service({"install", path("home/Data/Data7.frk"), "--print"});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.startsWith("# Written by fragkit-cli service install"));
     }
 
     void launchFailuresBeforeTheStart_data()

@@ -80,7 +80,7 @@ private Q_SLOTS:
                 .match(launched.out);
         QVERIFY2(launched.code == 0 && up.hasMatch(), qPrintable(launched.out + launched.err));
         const pid_t pid = pid_t(up.captured(1).toLongLong());
-        auto stop = qScopeGuard([pid] { ::kill(pid, SIGTERM); });
+        auto stop = qScopeGuard([pid] { TestSupport::signalProcess(pid, SIGTERM); });
 
         // The remote console's protocol reaches it with the setup's password.
         ConfigDocument document;
@@ -121,7 +121,7 @@ private Q_SLOTS:
         const Run moved = runProgram(cli, {"--home", home, "launch", setup});
         const QRegularExpressionMatch movedPid = QRegularExpression("pid (\\d+)").match(moved.err);
         if (movedPid.hasMatch())
-            ::kill(pid_t(movedPid.captured(1).toLongLong()), SIGTERM);
+            TestSupport::signalProcess(movedPid.captured(1).toLongLong(), SIGTERM);
         QCOMPARE(moved.code, 1);
         QVERIFY2(moved.err.contains(QStringLiteral("the server took port %1 because %2 was busy")
                                         .arg(port.toUInt() + 1)

@@ -52,8 +52,8 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(demo + "/home/Data/Data1.frk", fx.path("Data/Data1.frk")));
         QFile::remove(fx.path("Menu.dat"));
         QVERIFY(QFile::copy(demo + "/home/Menu.dat", fx.path("Menu.dat")));
-        QVERIFY(writeBytes(fx.path("Fragkit.ini"),
-                           "[Fragkit]\r\nQuake3Path=" + demo.toUtf8() + "/game/\r\nOption1=True\r\nOption2=False\r\n"));
+        QVERIFY(writeBytes(fx.path("Fragkit.ini"), "[Fragkit]\r\nQuake3Path=" + demo.toUtf8() +
+                                                       "/game/\r\nOption1=True\r\nOption2=False\r\n"));
         fx.fakes.processes->realStarts = true;
         QVERIFY(fx.start());
         fx.clickNode(5); // "OpenArena demo" under "Free For All Deathmatch"
@@ -61,7 +61,7 @@ private Q_SLOTS:
         fx.action("MnuRun_StartQuakeIIIArena")->trigger();
         QCOMPARE(fx.fakes.processes->pids.size(), 1);
         const qint64 pid = fx.fakes.processes->pids.first();
-        auto stop = qScopeGuard([pid] { ::kill(pid_t(pid), SIGKILL); });
+        auto stop = qScopeGuard([pid] { TestSupport::signalProcess(pid, SIGKILL); });
         auto *line = fx.main().findChild<QLabel *>("LblServerStatus");
         QTRY_VERIFY_WITH_TIMEOUT(line->text().startsWith("Server running: Fragkit demo, map oa_dm1"), 20000);
 

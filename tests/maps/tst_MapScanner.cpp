@@ -752,7 +752,7 @@ private Q_SLOTS:
             cli.start(kCli, {"--home", m_work, "scan", "maps", "--game", big});
             QVERIFY(cli.waitForStarted());
             QTest::qSleep(int(whole * (k + 1) / kKills));
-            ::kill(pid_t(cli.processId()), SIGKILL);
+            TestSupport::signalProcess(cli.processId(), SIGKILL);
             QVERIFY(cli.waitForFinished());
             // What the program sees once it opens the folder again. An unzip
             // started just then may hold the lock until it has gone.

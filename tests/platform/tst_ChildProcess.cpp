@@ -41,7 +41,7 @@ private Q_SLOTS:
         const auto pid = ChildProcess::start("/bin/sleep", {"30"}, QString(), QString(), &reason);
         QVERIFY2(pid, qPrintable(reason));
         const auto stop = qScopeGuard([&] {
-            ::kill(pid_t(*pid), SIGKILL);
+            TestSupport::signalProcess(*pid, SIGKILL);
             waitForEnd(*pid);
         });
         QCOMPARE(qint64(::getsid(pid_t(*pid))), *pid);

@@ -41,7 +41,8 @@ private Q_SLOTS:
         // Up once its tree file is there.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(home.path()).filePath("Menu.dat")), 10000);
         QTest::qWait(700);
-        ::kill(pid_t(fragkit.processId()), signal);
+        QVERIFY(fragkit.processId() > 0);
+        TestSupport::signalProcess(fragkit.processId(), signal);
         QVERIFY(fragkit.waitForFinished(10000));
         QCOMPARE(fragkit.exitStatus(), QProcess::NormalExit);
         QCOMPARE(fragkit.exitCode(), 0);

@@ -286,7 +286,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(line->text(), status, 10000);
         if (program.isEmpty()) {
             // Its end is noticed too.
-            ::kill(pid_t(m_fx->fakes.processes->pids.last()), SIGTERM);
+            TestSupport::signalProcess(m_fx->fakes.processes->pids.last(), SIGTERM);
             QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("The server stopped (signal 15)"), 5000);
         }
     }
@@ -335,10 +335,10 @@ private Q_SLOTS:
                 .arg(port),
             10000);
         // The first one ends: it is reaped while the window runs, and the line stays with the latest.
-        ::kill(pid_t(first), SIGTERM);
+        TestSupport::signalProcess(first, SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(first)), 5000);
         QVERIFY(line->text().startsWith("The server took port"));
-        ::kill(pid_t(second), SIGTERM);
+        TestSupport::signalProcess(second, SIGTERM);
         QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("The server stopped (signal 15)"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(second)), 5000);
         // Both wrote into the log of their setup's port, one after the other.

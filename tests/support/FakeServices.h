@@ -117,6 +117,19 @@ public:
         return pid;
     }
     std::optional<ProcessEnd> ended(qint64 pid) override { return ChildProcess::ended(pid); }
+    // Tools run to their end: recorded; each answers with the next result given, else exit 0.
+    QList<Started> ran;
+    QList<RunResult> results;
+    RunResult run(const QString &program, const QStringList &arguments) override
+    {
+        ran.append({program, arguments, QString()});
+        if (!results.isEmpty())
+            return results.takeFirst();
+        RunResult ok;
+        ok.started = true;
+        ok.exitCode = 0;
+        return ok;
+    }
 };
 
 class RecordingDesktop : public Desktop

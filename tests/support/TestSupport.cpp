@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QUdpSocket>
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace TestSupport {
 
 QString fixture(const QString &relative)
@@ -34,6 +37,12 @@ bool writeProgram(const QString &path, const QByteArray &script)
     QFile::remove(path);
     return writeBytes(path, script) &&
            QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+}
+
+void signalProcess(qint64 pid, int signal)
+{
+    if (pid > 0 && pid != qint64(::getpid()))
+        ::kill(pid_t(pid), signal);
 }
 
 quint16 freeUdpPort()

@@ -15,6 +15,10 @@ bool writeBytes(const QString &path, const QByteArray &bytes);
 
 // Writes an executable file (a script, with its "#!" line), replacing any file there.
 bool writeProgram(const QString &path, const QByteArray &script);
+// Sends a signal to one process; nothing for a pid that is no process's (0 or
+// less would reach a whole process group, this test's among them).
+void signalProcess(qint64 pid, int signal);
+
 // A UDP port of 127.0.0.1 that nothing uses at the moment.
 quint16 freeUdpPort();
 

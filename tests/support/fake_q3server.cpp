@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -41,6 +43,10 @@ int main(int argc, char *argv[])
         bound = socket.bind(QHostAddress::LocalHost, quint16(port + i));
     if (!bound)
         return 5;
+    // A console line, as the game writes its own; an escape sequence among them, as a name may carry.
+    std::fprintf(stdout, "fake server on port %d, map %s\n\x1b[2Jname\n", int(socket.localPort()),
+                 qPrintable(map.isEmpty() ? QStringLiteral("none") : map));
+    std::fflush(stdout);
     QObject::connect(&socket, &QUdpSocket::readyRead, [&] {
         while (socket.hasPendingDatagrams()) {
             QByteArray datagram(qMax<qint64>(0, socket.pendingDatagramSize()), '\0');

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/CliCommand.h"
+
+#include "cli/ServerStart.h"
+#include "launch/ServerHeartbeat.h"
+#include "platform/Cp1252.h"
+#include "platform/EndSignals.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/prctl.h>
+#include <systemd/sd-daemon.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kHelp =
+    uR"(Usage: fragkit-cli serve DOCUMENT [--game DIR] [--mod DIR] [--program FILE] [--watchdog SECONDS]
+
+Runs the server of a setup in the foreground, for a service manager: writes and
+copies the config files as launch does, starts the program as its child in the
+game folder and passes its console output to standard output line by line
+(control characters written as \xNN). SIGTERM, SIGINT and SIGHUP go to the
+server; one that has not ended 10 seconds later is killed. It asks the server
+"getinfo" all the while; only the started server's own answer counts.
+
+Under systemd (NOTIFY_SOCKET set) it tells the service manager READY=1 after the
+first answer, STATUS=map MAP, N/M players after each one, and WATCHDOG=1 after
+each one when the unit has a watchdog (asking at a third of its period): a
+server that stops answering is restarted, and one that never answers is a failed
+start. "fragkit-cli service install" writes such a unit.
+
+Options:
+  --game DIR           the game folder (default: the program folder's Quake3Path)
+  --mod DIR            the MOD directory the server plays in (default: baseq3)
+  --program FILE       the program to start: a name in the game folder, or a path
+  --watchdog SECONDS   without systemd: when no answer came for that long, kill
+                       the server and exit 1
+
+Exit codes: the server's exit status (128 + the signal when one ended it); 1
+when it could not be started, a server already answers there, or the watchdog
+killed it; 2 usage.
+)"_s;
+
+// How long a server has to end after the signal was passed on.
+constexpr int kEndGraceMs = 10000;
+// How often the server is asked without a watchdog to keep.
+constexpr int kAskEveryMs = 5000;
+// The longest console line passed on whole; a longer one is passed on in pieces.
+constexpr qsizetype kMaxLine = 64 * 1024;
+
+QByteArray shownLine(const QByteArray &line)
+{
+    QByteArray out;
+    out.reserve(line.size());
+    for (const char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7f)
+            out += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Tells systemd, when it listens.
+void notify(const QByteArray &state)
+{
+    sd_notify(0, state.constData());
+}
+
+int serve(Cli::Run &run)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption game(u"game"_s, QString(), u"DIR"_s);
+    const QCommandLineOption mod(u"mod"_s, QString(), u"DIR"_s, u"baseq3"_s);
+    const QCommandLineOption program(u"program"_s, QString(), u"FILE"_s);
+    const QCommandLineOption watchdogOption(u"watchdog"_s, QString(), u"SECONDS"_s);
+    parser.addOptions({game, mod, program, watchdogOption});
+    if (const auto done = Cli::parse(run, parser, kHelp))
+        return *done;
+    const QStringList operands = parser.positionalArguments();
+    if (operands.size() != 1)
+        return Cli::usageError(run.err, u"serve runs one DOCUMENT"_s);
+    int watchdog = 0;
+    if (parser.isSet(watchdogOption)) {
+        bool ok = false;
+        watchdog = parser.value(watchdogOption).toInt(&ok);
+        if (!ok || watchdog < 1 || watchdog > 86400)
+            return Cli::usageError(run.err, u"--watchdog takes a number of seconds from 1 to 86400"_s);
+    }
+    // systemd's watchdog, when the unit has one: asked at a third of its period.
+    uint64_t watchdogUsec = 0;
+    const bool systemdWatchdog = sd_watchdog_enabled(0, &watchdogUsec) > 0 && watchdogUsec > 0;
+    int askEvery = kAskEveryMs;
+    if (systemdWatchdog)
+        askEvery = int(qBound<uint64_t>(100, watchdogUsec / 3000, kAskEveryMs));
+    if (watchdog)
+        askEvery = qMin(askEvery, qMax(100, watchdog * 1000 / 3));
+
+    const auto prepared = Cli::prepareServer(run, operands.first(), parser.value(game), parser.value(mod),
+                                             parser.value(program));
+    if (const int *code = std::get_if<int>(&prepared))
+        return *code;
+    const Cli::ServerStart &start = std::get<Cli::ServerStart>(prepared);
+
+    QProcess server;
+    server.setProgram(start.program);
+    server.setArguments(start.arguments);
+    server.setWorkingDirectory(start.gameFolder);
+    server.setStandardInputFile(QProcess::nullDevice());
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    const pid_t self = ::getpid();
+    server.setChildProcessModifier([self] {
+        // A session of its own, so that its port tells it apart; it goes when serve goes.
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != self)
+            ::_exit(127);
+    });
+
+    // The console, line by line, as it comes.
+    QByteArray pending;
+    auto passOn = [&](bool all) {
+        pending += server.readAll();
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype end = pending.indexOf('\n', start);
+            if (end < 0)
+                break;
+            QByteArray line = pending.mid(start, end - start);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            run.out << Cp1252::decode(shownLine(line)) << '\n';
+            start = end + 1;
+        }
+        pending.remove(0, start);
+        if (pending.size() > kMaxLine || (all && !pending.isEmpty())) {
+            run.out << Cp1252::decode(shownLine(pending)) << '\n';
+            pending.clear();
+        }
+        run.out.flush();
+    };
+
+    QEventLoop loop;
+    int exitCode = 0;
+    bool ended = false;
+    QObject::connect(&server, &QProcess::readyReadStandardOutput, &loop, [&] { passOn(false); });
+    QObject::connect(&server, &QProcess::finished, &loop, [&](int code, QProcess::ExitStatus status) {
+        passOn(true);
+        if (!ended)
+            exitCode = status == QProcess::CrashExit ? 128 + code : code;
+        ended = true;
+        loop.quit();
+    });
+    server.start();
+    if (!server.waitForStarted(10000)) {
+        run.err << "fragkit-cli: " << start.program << " cannot be started: " << server.errorString()
+                << Qt::endl;
+        return Cli::kFailed;
+    }
+    run.err << "fragkit-cli: serving " << start.where.text() << " as pid " << server.processId() << Qt::endl;
+
+    // The end: a signal goes to the server, which has some time to end cleanly.
+    EndSignals signals;
+    QTimer grace;
+    grace.setSingleShot(true);
+    QObject::connect(&grace, &QTimer::timeout, &server, [&] { server.kill(); });
+    QObject::connect(&signals, &EndSignals::received, &server, [&](int signal) {
+        notify("STOPPING=1");
+        ::kill(pid_t(server.processId()), signal);
+        if (!grace.isActive())
+            grace.start(kEndGraceMs);
+    });
+
+    // Signs of life.
+    ServerHeartbeat heartbeat(server.processId(), start.where);
+    QDateTime lastAnswer = QDateTime::currentDateTimeUtc();
+    bool ready = false;
+    QObject::connect(&heartbeat, &ServerHeartbeat::answered, &loop, [&](const ServerInfo &info, quint16) {
+        lastAnswer = QDateTime::currentDateTimeUtc();
+        QByteArray state = "STATUS=map " + info.map.toUtf8() + ", " + QByteArray::number(info.clients) + '/' +
+                           QByteArray::number(info.maxClients) + " players";
+        if (!ready) {
+            ready = true;
+            state.prepend("READY=1\n");
+            run.err << "fragkit-cli: the server answers: map " << info.map << Qt::endl;
+        }
+        if (systemdWatchdog)
+            state += "\nWATCHDOG=1";
+        notify(state);
+    });
+    QTimer watchdogTimer;
+    if (watchdog) {
+        QObject::connect(&watchdogTimer, &QTimer::timeout, &loop, [&] {
+            if (ended || lastAnswer.msecsTo(QDateTime::currentDateTimeUtc()) < qint64(watchdog) * 1000)
+                return;
+            run.err << "fragkit-cli: the server stopped answering for " << watchdog << " seconds" << Qt::endl;
+            notify("STOPPING=1");
+            exitCode = Cli::kFailed;
+            ended = true;
+            server.kill();
+        });
+        watchdogTimer.start(250);
+    }
+    heartbeat.start(askEvery);
+    if (server.state() != QProcess::NotRunning)
+        loop.exec();
+    heartbeat.stop();
+    server.waitForFinished(kEndGraceMs);
+    return exitCode;
+}
+
+} // namespace
+
+Cli::Command serveCommand()
+{
+    return {u"serve"_s, u"run the server of a document in the foreground, for systemd"_s, serve};
+}

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "launch/ServiceUnit.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace ServiceUnit {
+
+namespace {
+
+const QString kSetupKey = u"X-Fragkit-Setup="_s;
+
+QStringList scoped(bool system, QStringList arguments)
+{
+    if (!system)
+        arguments.prepend(u"--user"_s);
+    return arguments;
+}
+
+// A path inside (or equal to) a folder.
+bool isInside(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty() || path.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    const QString base = QDir::cleanPath(folder);
+    return clean == base || clean.startsWith(base + u'/');
+}
+
+} // namespace
+
+QString safeName(const QString &setupName)
+{
+    QString out;
+    for (const QChar c : setupName) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u'_' || c == u'.' || c == u'-';
+        if (plain)
+            out += c;
+        else if (!out.endsWith(u'-'))
+            out += u'-';
+    }
+    while (out.startsWith(u'-') || out.startsWith(u'.'))
+        out.remove(0, 1);
+    while (out.endsWith(u'-') || out.endsWith(u'.'))
+        out.chop(1);
+    return out.left(64);
+}
+
+QString unitName(const QString &name)
+{
+    return u"fragkit-"_s + name + u".service"_s;
+}
+
+QString quoted(const QString &word)
+{
+    QString out = u"\""_s;
+    for (const QChar c : word) {
+        if (c == u'\\' || c == u'"')
+            out += u'\\';
+        else if (c == u'%' || c == u'$')
+            out += c; // "%%" and "$$" stand for "%" and "$"
+        out += c;
+    }
+    return out + u'"';
+}
+
+QString quotedPath(const QString &path)
+{
+    QString out = u"\""_s;
+    for (const QChar c : path) {
+        if (c == u'\\' || c == u'"')
+            out += u'\\';
+        else if (c == u'%')
+            out += c;
+        out += c;
+    }
+    return out + u'"';
+}
+
+QString executableProblem(const QString &path)
+{
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'\'' || c == u'\\' || c.unicode() < 0x20)
+            return u"systemd runs no program whose path holds quotes, backslashes or control characters: "_s +
+                   path;
+    }
+    return {};
+}
+
+QString unitText(const Options &o)
+{
+    // The program's own path expands specifiers but not variables; its arguments expand both.
+    QString execLine = quotedPath(o.cli);
+    for (const QString &word : {u"--home"_s, o.programFolder, u"serve"_s, o.document})
+        execLine += u' ' + quoted(word);
+    QStringList writable{quotedPath(o.programFolder)};
+    if (!o.gameFolder.isEmpty())
+        writable.append(quotedPath(o.gameFolder));
+    const bool outsideHome = !isInside(o.programFolder, o.homeDirectory) &&
+                             (o.gameFolder.isEmpty() || !isInside(o.gameFolder, o.homeDirectory));
+    QString text = u"# Written by fragkit-cli service install: the server of a Fragkit setup,\n"
+                   "# known to be up only when it answers the game's getinfo.\n"
+                   "[Unit]\n"
+                   "Description=Fragkit server "_s +
+                   o.name + u"\n"_s + kSetupKey + o.document +
+                   u"\n"
+                   "After=network-online.target\n"
+                   "Wants=network-online.target\n"
+                   "\n"
+                   "[Service]\n"
+                   "Type=notify\n"
+                   "NotifyAccess=main\n"
+                   "ExecStart="_s +
+                   execLine +
+                   u"\n"
+                   "Restart=on-failure\n"
+                   "RestartSec=5\n"
+                   "# The game exits 1 after SIGTERM: a stop, not a failure.\n"
+                   "SuccessExitStatus=1\n"
+                   "WatchdogSec=30\n"
+                   "TimeoutStartSec=60\n"
+                   "KillMode=mixed\n"
+                   "NoNewPrivileges=yes\n"
+                   "PrivateTmp=yes\n"
+                   "ProtectSystem=strict\n"
+                   "ReadWritePaths="_s +
+                   writable.join(u' ') + u'\n';
+    if (outsideHome)
+        text += u"ProtectHome=read-only\n"_s;
+    if (o.system)
+        text += u"User="_s + o.runAs + u'\n';
+    text += u"\n[Install]\nWantedBy="_s + (o.system ? u"multi-user.target"_s : u"default.target"_s) + u'\n';
+    return text;
+}
+
+QString unitFolder(bool system, const QProcessEnvironment &environment)
+{
+    if (system)
+        return u"/etc/systemd/system"_s;
+    QString config = environment.value(u"XDG_CONFIG_HOME"_s);
+    if (config.isEmpty() || QDir::isRelativePath(config))
+        config = environment.value(u"HOME"_s, QDir::homePath()) + u"/.config"_s;
+    return config + u"/systemd/user"_s;
+}
+
+QString setupOf(const QString &text)
+{
+    for (const QString &line : text.split(u'\n')) {
+        if (line.startsWith(kSetupKey))
+            return line.mid(kSetupKey.size());
+    }
+    return {};
+}
+
+QList<QStringList> installCommands(const QString &name, bool system, bool start)
+{
+    QList<QStringList> commands{scoped(system, {u"daemon-reload"_s})};
+    commands.append(start ? scoped(system, {u"enable"_s, u"--now"_s, unitName(name)})
+                          : scoped(system, {u"enable"_s, unitName(name)}));
+    return commands;
+}
+
+QList<QStringList> removeCommands(const QString &name, bool system)
+{
+    return {scoped(system, {u"disable"_s, u"--now"_s, unitName(name)})};
+}
+
+QStringList showCommand(const QString &name, bool system)
+{
+    return scoped(system, {u"show"_s, unitName(name), u"--property=ActiveState,SubState,StatusText"_s});
+}
+
+State parseShow(const QString &output)
+{
+    QString active;
+    QString sub;
+    State state;
+    for (const QString &line : output.split(u'\n')) {
+        if (line.startsWith(u"ActiveState="_s))
+            active = line.mid(12).trimmed();
+        else if (line.startsWith(u"SubState="_s))
+            sub = line.mid(9).trimmed();
+        else if (line.startsWith(u"StatusText="_s))
+            state.status = line.mid(11).trimmed();
+    }
+    state.active = sub.isEmpty() ? active : active + u" ("_s + sub + u')';
+    return state;
+}
+
+} // namespace ServiceUnit

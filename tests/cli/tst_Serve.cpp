@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// fragkit-cli serve under a stand-in for systemd: a socket of the test's own
+// takes the notify messages. With the stand-in server, and with the real
+// OpenArena server when it is installed.
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace TestSupport;
+
+namespace {
+
+const QString X = QStringLiteral("\u00A4");
+const QString kEngine = QStringLiteral("/usr/lib/ioquake3/ioq3ded");
+const QString kGameModule = QStringLiteral("/usr/lib/openarena-server/baseoa/qagamex86_64.so");
+
+// systemd's side of the notify protocol: a datagram socket that keeps every
+// message with the time it came.
+class NotifySocket
+{
+public:
+    explicit NotifySocket(const QString &path)
+        : m_path(path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray bytes = QFile::encodeName(path);
+        std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            char buffer[4096];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n > 0)
+                messages.append({m_clock.elapsed(), QByteArray(buffer, int(n))});
+        });
+        m_clock.start();
+    }
+    ~NotifySocket() { ::close(m_fd); }
+    QString path() const { return m_path; }
+    qint64 now() const { return m_clock.elapsed(); }
+    // When a message holding the line (or a line that begins with it, for "...") came, or -1.
+    qint64 firstWith(const QByteArray &line) const
+    {
+        for (const auto &[at, message] : messages) {
+            for (const QByteArray &part : message.split('\n')) {
+                if (part == line || (line.endsWith("...") && part.startsWith(line.chopped(3))))
+                    return at;
+            }
+        }
+        return -1;
+    }
+    int countWith(const QByteArray &line, qint64 from, qint64 to) const
+    {
+        int n = 0;
+        for (const auto &[at, message] : messages)
+            if (at >= from && at < to && message.split('\n').contains(line))
+                ++n;
+        return n;
+    }
+    QList<std::pair<qint64, QByteArray>> messages;
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+class TstServe : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString path(const QString &name) const { return QDir(m_tmp.path()).filePath(name); }
+
+    // A setup for the stand-in server on a free port; the program waits before it starts.
+    QString prepareStandIn(int delaySeconds)
+    {
+        QDir().mkpath(path("game/baseq3"));
+        writeProgram(path("game/ioq3ded"), "#!/bin/sh\nsleep " + QByteArray::number(delaySeconds) +
+                                               "\nexec " FAKE_Q3SERVER " \"$@\"\n");
+        const quint16 port = freeUdpPort();
+        writeBytes(
+            path("d.frk"),
+            crlf({"[Fragkit_6]", "0001" + X + "+set" + X + "net_port" + X + QString::number(port) + X + X + X,
+                  "0002" + X + "set" + X + "sv_maxclients" + X + "12" + X + X + X,
+                  "0008" + X + "q3dm17" + X + "15" + X + "30" + X + "0" + X + "FFA"}));
+        return path("d.frk");
+    }
+
+    void startServe(QProcess &serve, const NotifySocket &notify, const QStringList &extra, QString home = {})
+    {
+        if (home.isEmpty())
+            home = path("home");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("NOTIFY_SOCKET", notify.path());
+        environment.insert("WATCHDOG_USEC", "3000000");
+        serve.setProcessEnvironment(environment);
+        serve.start(FRAGKIT_CLI, QStringList{"--home", home, "serve"} + extra);
+        QVERIFY(serve.waitForStarted());
+    }
+
+    // The server serve started: the child of serve.
+    static qint64 childOf(qint64 parent)
+    {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
+        if (!children.open(QIODevice::ReadOnly))
+            return 0;
+        return children.readAll().trimmed().split(' ').value(0).toLongLong();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(m_tmp.path()).removeRecursively();
+        QDir().mkpath(m_tmp.path());
+    }
+
+    void readyOnlyOnceTheServerAnswers()
+    {
+        const QString setup = prepareStandIn(2);
+        NotifySocket notify(path("notify"));
+        QProcess serve;
+        startServe(serve, notify, {setup, "--game", path("game")});
+        const qint64 started = notify.now();
+        QTRY_VERIFY_WITH_TIMEOUT(notify.firstWith("READY=1") >= 0, 15000);
+        // The program waits two seconds before it listens: not ready before then.
+        QVERIFY2(notify.firstWith("READY=1") - started >= 1800,
+                 qPrintable(QString::number(notify.firstWith("READY=1"))));
+        QVERIFY(notify.firstWith("STATUS=map q3dm17, 0/12 players") >= 0);
+        // The watchdog is fed at a third of its three seconds.
+        const qint64 from = notify.now();
+        QTest::qWait(3200);
+        const int pings = notify.countWith("WATCHDOG=1", from, notify.now());
+        QVERIFY2(pings >= 2 && pings <= 5, qPrintable(QString::number(pings)));
+        // The console reaches standard output, line by line, escape sequences written out.
+        const QByteArray out = serve.readAllStandardOutput();
+        QVERIFY2(out.contains("fake server on port "), out.constData());
+        QVERIFY2(out.contains("\\x1b[2Jname\n"), out.constData());
+        QVERIFY(!out.contains('\x1b'));
+
+        // SIGTERM to serve ends the server; serve exits with the server's status.
+        TestSupport::signalProcess(serve.processId(), SIGTERM);
+        QVERIFY(serve.waitForFinished(15000));
+        QCOMPARE(serve.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(serve.exitCode(), 128 + SIGTERM);
+        QTRY_VERIFY(notify.firstWith("STOPPING=1") >= 0);
+    }
+
+    void aServerThatStopsAnsweringIsKilled()
+    {
+        const QString setup = prepareStandIn(0);
+        NotifySocket notify(path("notify"));
+        QProcess serve;
+        startServe(serve, notify, {setup, "--game", path("game"), "--watchdog", "3"});
+        QTRY_VERIFY_WITH_TIMEOUT(notify.firstWith("READY=1") >= 0, 15000);
+        const qint64 server = childOf(serve.processId());
+        QVERIFY(server > 0);
+        const auto resume = qScopeGuard([server] { TestSupport::signalProcess(server, SIGKILL); });
+        TestSupport::signalProcess(server, SIGSTOP);
+        const qint64 stopped = notify.now();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(serve.waitForFinished(10000));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(serve.exitCode(), 1);
+        QVERIFY(serve.readAllStandardError().contains("the server stopped answering for 3 seconds"));
+        // After the stop no ping came (one asked just before may still arrive).
+        QVERIFY(notify.countWith("WATCHDOG=1", stopped + 1500, notify.now()) == 0);
+        QTRY_VERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/stat").arg(server)) ||
+                    readBytes(QStringLiteral("/proc/%1/stat").arg(server)).contains(") Z"));
+    }
+
+    void aServerAlreadyThereIsNotServedTwice()
+    {
+        const QString setup = prepareStandIn(0);
+        NotifySocket notify(path("notify"));
+        QProcess first;
+        startServe(first, notify, {setup, "--game", path("game")});
+        QTRY_VERIFY_WITH_TIMEOUT(notify.firstWith("READY=1") >= 0, 15000);
+        QProcess second;
+        second.start(FRAGKIT_CLI, {"--home", path("home"), "serve", setup, "--game", path("game")});
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(second.readAllStandardError().contains("A server already answers on"));
+        TestSupport::signalProcess(first.processId(), SIGTERM);
+        QVERIFY(first.waitForFinished(15000));
+    }
+
+    void theRealServer()
+    {
+        if (!QFileInfo(kEngine).isExecutable() || !QFileInfo::exists(kGameModule))
+            QSKIP("Debian's ioquake3-server and openarena-server are not installed (scripts/demo installs "
+                  "them)");
+        const QString demo = path("demo");
+        const QString port = QString::number(freeUdpPort());
+        QProcess prepare;
+        prepare.start(FRAGKIT_SOURCE_DIR "/scripts/demo",
+                      {"--dir", demo, "--port", port, "--prepare-only", "--cli", FRAGKIT_CLI});
+        QVERIFY(prepare.waitForFinished(120000) && prepare.exitCode() == 0);
+        NotifySocket notify(path("notify"));
+        QProcess serve;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("NOTIFY_SOCKET", notify.path());
+        environment.insert("WATCHDOG_USEC", "3000000");
+        serve.setProcessEnvironment(environment);
+        serve.start(FRAGKIT_CLI,
+                    {"--home", demo + "/home", "serve", demo + "/home/Data/Data1.frk", "--watchdog", "3"});
+        QVERIFY(serve.waitForStarted());
+        const auto end = qScopeGuard([&serve] {
+            TestSupport::signalProcess(serve.processId(), SIGKILL);
+            serve.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(notify.firstWith("READY=1") >= 0, 30000);
+        QVERIFY(notify.firstWith("STATUS=map oa_dm1, ...") >= 0);
+        const qint64 from = notify.now();
+        QTest::qWait(3200);
+        const int pings = notify.countWith("WATCHDOG=1", from, notify.now());
+        QVERIFY2(pings >= 2 && pings <= 5, qPrintable(QString::number(pings)));
+        QTRY_VERIFY(serve.bytesAvailable() > 0 || !serve.peek(1).isEmpty());
+        const QByteArray out = serve.readAllStandardOutput();
+        QVERIFY2(out.contains("oa_dm1"), out.left(2000).constData());
+
+        // Stopped, it answers no more: no ping, and serve kills it.
+        const qint64 server = childOf(serve.processId());
+        QVERIFY(server > 0);
+        const auto resume = qScopeGuard([server] { TestSupport::signalProcess(server, SIGKILL); });
+        TestSupport::signalProcess(server, SIGSTOP);
+        const qint64 stopped = notify.now();
+        QVERIFY(serve.waitForFinished(10000));
+        QCOMPARE(serve.exitCode(), 1);
+        QVERIFY(notify.countWith("WATCHDOG=1", stopped + 1500, notify.now()) == 0);
+    }
+
+    void theRealServerEndsOnSigterm()
+    {
+        if (!QFileInfo(kEngine).isExecutable() || !QFileInfo::exists(kGameModule))
+            QSKIP("Debian's ioquake3-server and openarena-server are not installed (scripts/demo installs "
+                  "them)");
+        const QString demo = path("demo");
+        const QString port = QString::number(freeUdpPort());
+        QProcess prepare;
+        prepare.start(FRAGKIT_SOURCE_DIR "/scripts/demo",
+                      {"--dir", demo, "--port", port, "--prepare-only", "--cli", FRAGKIT_CLI});
+        QVERIFY(prepare.waitForFinished(120000) && prepare.exitCode() == 0);
+        NotifySocket notify(path("notify"));
+        QProcess serve;
+        startServe(serve, notify, {demo + "/home/Data/Data1.frk"}, demo + "/home");
+        const auto end = qScopeGuard([&serve] {
+            TestSupport::signalProcess(serve.processId(), SIGKILL);
+            serve.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(notify.firstWith("READY=1") >= 0, 30000);
+        const qint64 server = childOf(serve.processId());
+        TestSupport::signalProcess(serve.processId(), SIGTERM);
+        QVERIFY(serve.waitForFinished(15000));
+        QCOMPARE(serve.exitStatus(), QProcess::NormalExit);
+        // The server ended by its own handler, which exits 1 ("Received signal 15, exiting"), and serve says
+        // so.
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/stat").arg(server)) ||
+                readBytes(QStringLiteral("/proc/%1/stat").arg(server)).contains(") Z"));
+        QCOMPARE(serve.exitCode(), 1);
+        QVERIFY(serve.readAllStandardOutput().contains("Received signal 15"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServe)
+#include "tst_Serve.moc"
