@@ -80,3 +80,4 @@ Cli::Command checkCommand();
 Cli::Command launchCommand();
 Cli::Command serveCommand();
 Cli::Command serviceCommand();
+Cli::Command queryCommand();

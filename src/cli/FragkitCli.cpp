@@ -11,7 +11,7 @@ namespace {
 QList<Cli::Command> commands()
 {
     return {generateCommand(), importCommand(), scanCommand(),  levelshotCommand(), rconCommand(),
-            checkCommand(),    launchCommand(), serveCommand(), serviceCommand()};
+            checkCommand(),    launchCommand(), serveCommand(), serviceCommand(),   queryCommand()};
 }
 
 QString overview()

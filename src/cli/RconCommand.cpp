@@ -7,9 +7,13 @@
 #include "remote/Rcon.h"
 #include "remote/RconClient.h"
 #include "remote/RemoteTexts.h"
+#include "remote/ServerStatus.h"
 
 #include <QDir>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -17,13 +21,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kHelp = uR"(Usage: fragkit-cli rcon [--server HOST[:PORT]] [--wait MS] [--timeout SECONDS]
-                       (--status | --info | COMMAND...)
+                       (--status [--json] | --info | COMMAND...)
 
 Sends one remote-control command to a running server and prints its replies as
 they arrive, until none has come for MS milliseconds (default 1000) or SECONDS
 seconds have passed in all (default 10). Only datagrams from the server asked
 count as replies; control characters in them are printed as \xNN. At most 4 MB
-of replies are printed.
+of replies are printed. With --status --json the status table is printed as one
+JSON object instead: "map" and "players", each with "slot", "name", "name_raw",
+"score", "ping", "address" and "rate".
 
 The password comes from the environment variable FRAGKIT_RCON_PASSWORD, else from
 the desktop's credential store, where the remote console keeps it; it is never
@@ -41,6 +47,29 @@ Exit codes:
 // The most a command prints of its replies.
 constexpr qint64 kMaxReplies = 4 * 1024 * 1024;
 
+// The status table as JSON; 1 when the replies hold none.
+int printTable(Cli::Run &run, const QList<QByteArray> &replies)
+{
+    const auto table = ServerStatus::parseStatus(ServerStatus::joinReplies(replies));
+    if (!table) {
+        run.err << "fragkit-cli: the reply holds no status table" << Qt::endl;
+        return Cli::kFailed;
+    }
+    QJsonArray players;
+    for (const ServerStatus::Player &p : table->players)
+        players.append(QJsonObject{{u"slot"_s, p.slot},
+                                   {u"name"_s, Rcon::withoutColours(p.name)},
+                                   {u"name_raw"_s, p.name},
+                                   {u"score"_s, p.score},
+                                   {u"ping"_s, p.ping.toInt()},
+                                   {u"address"_s, p.address},
+                                   {u"rate"_s, p.rate}});
+    run.out << QString::fromUtf8(QJsonDocument(QJsonObject{{u"map"_s, table->map}, {u"players"_s, players}})
+                                     .toJson(QJsonDocument::Compact))
+            << Qt::endl;
+    return Cli::kOk;
+}
+
 int rcon(Cli::Run &run)
 {
     QCommandLineParser parser;
@@ -51,13 +80,17 @@ int rcon(Cli::Run &run)
     const QCommandLineOption timeoutOption(u"timeout"_s, QString(), u"SECONDS"_s, u"10"_s);
     const QCommandLineOption statusOption(u"status"_s);
     const QCommandLineOption infoOption(u"info"_s);
-    parser.addOptions({serverOption, waitOption, timeoutOption, statusOption, infoOption});
+    const QCommandLineOption jsonOption(u"json"_s);
+    parser.addOptions({serverOption, waitOption, timeoutOption, statusOption, infoOption, jsonOption});
     if (const auto done = Cli::parse(run, parser, kHelp))
         return *done;
     const QStringList words = parser.positionalArguments();
     const int kinds = int(parser.isSet(statusOption)) + int(parser.isSet(infoOption)) + int(!words.isEmpty());
     if (kinds != 1)
         return Cli::usageError(run.err, u"rcon takes one of --status, --info or a COMMAND"_s);
+    const bool json = parser.isSet(jsonOption);
+    if (json && !parser.isSet(statusOption))
+        return Cli::usageError(run.err, u"--json goes with --status"_s);
     bool ok = false;
     const int wait = parser.value(waitOption).toInt(&ok);
     if (!ok || wait < 0 || wait > 600000)
@@ -94,8 +127,9 @@ int rcon(Cli::Run &run)
         return Cli::kUsage;
     }
     const QByteArray datagram = parser.isSet(statusOption) ? Rcon::statusDatagram(password)
-                                : parser.isSet(infoOption) ? Rcon::infoDatagram(password)
-                                                           : Rcon::commandDatagram(password, words.join(u' '));
+                                : parser.isSet(infoOption)
+                                    ? Rcon::infoDatagram(password)
+                                    : Rcon::commandDatagram(password, words.join(u' '));
 
     RconClient client;
     QEventLoop loop;
@@ -109,6 +143,7 @@ int rcon(Cli::Run &run)
     qint64 printed = 0;
     bool any = false;
     bool cut = false;
+    QList<QByteArray> kept; // for --json, the table is read once all of it is there
     QObject::connect(&client, &RconClient::replied, &loop, [&](const QByteArray &reply) {
         any = true;
         const QString text = Rcon::shownReply(reply).replace(u"\r\n"_s, u"\n"_s);
@@ -121,9 +156,13 @@ int rcon(Cli::Run &run)
         printed += text.size();
         if (replies.size() < 64)
             replies += text;
-        // Printed as it comes: a long answer is seen while it arrives.
-        run.out << text;
-        run.out.flush();
+        if (json) {
+            kept.append(reply);
+        } else {
+            // Printed as it comes: a long answer is seen while it arrives.
+            run.out << text;
+            run.out.flush();
+        }
         quiet.start(wait);
     });
     QObject::connect(&client, &RconClient::failed, &loop, [&](const QString &failure) {
@@ -138,13 +177,21 @@ int rcon(Cli::Run &run)
     overall.start(timeout * 1000);
     loop.exec();
     if (cut)
-        run.err << "fragkit-cli: the replies were cut after " << kMaxReplies / (1024 * 1024) << " MB" << Qt::endl;
+        run.err << "fragkit-cli: the replies were cut after " << kMaxReplies / (1024 * 1024) << " MB"
+                << Qt::endl;
     if (!any) {
         run.err << "fragkit-cli: no reply from " << address->toString() << ':' << *port
                 << ": the server may be down, the password wrong, or its rcon rate limit hit" << Qt::endl;
         return Cli::kFailed;
     }
-    return printed == replies.size() && replies.trimmed() == Rcon::kBadPassword ? 3 : Cli::kOk;
+    if (printed == replies.size() && replies.trimmed() == Rcon::kBadPassword) {
+        if (json)
+            run.err << "fragkit-cli: " << Rcon::kBadPassword << Qt::endl;
+        return 3;
+    }
+    if (json)
+        return printTable(run, kept);
+    return Cli::kOk;
 }
 
 } // namespace

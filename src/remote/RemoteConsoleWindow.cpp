@@ -2,16 +2,18 @@
 #include "remote/RemoteConsoleWindow.h"
 
 #include "document/CommandTable.h"
+#include "document/ConfigDocument.h"
 #include "document/WindowSeam.h"
 #include "platform/AppContext.h"
-#include "document/ConfigDocument.h"
+#include "remote/PlayersPane.h"
 #include "remote/Rcon.h"
 #include "remote/RconClient.h"
-#include "remote/ServerAddress.h"
 #include "remote/RemoteTexts.h"
+#include "remote/ServerAddress.h"
 #include "ui_RemoteConsoleWindow.h"
 
 #include <QKeyEvent>
+#include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -38,6 +40,30 @@ RemoteConsoleWindow::RemoteConsoleWindow(WindowSeam &window, QWidget *parent)
     connect(m_ui->Cmd_Server, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { m_ui->ZendData->setText(item->text(0)); });
     connect(m_ui->Cmd_FromSetup, &QPushButton::clicked, this, &RemoteConsoleWindow::fillFromSetup);
+    // The players pane beside the replies, shown once a server answered.
+    m_players = new PlayersPane(
+        window,
+        [this]() -> std::optional<PlayersPane::Target> {
+            const auto where = target(true);
+            if (!where)
+                return std::nullopt;
+            return PlayersPane::Target{where->first, where->second, m_ui->Txt_Passw->text()};
+        },
+        [this](const QString &command) {
+            return send(Rcon::commandDatagram(m_ui->Txt_Passw->text(), command));
+        },
+        this);
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(u"SplitReplies"_s);
+    const int at = m_ui->right->indexOf(m_ui->OntvData);
+    m_ui->right->removeWidget(m_ui->OntvData);
+    splitter->addWidget(m_ui->OntvData);
+    splitter->addWidget(m_players);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    m_ui->right->insertWidget(at, splitter, 1);
+    m_players->hide();
+    connect(m_players, &PlayersPane::answered, m_players, &QWidget::show);
     m_ui->ZendData->installEventFilter(this);
     connect(m_client.get(), &RconClient::replied, this, &RemoteConsoleWindow::received);
     connect(m_client.get(), &RconClient::failed, this, [this](const QString &reason) {
@@ -47,7 +73,8 @@ RemoteConsoleWindow::RemoteConsoleWindow(WindowSeam &window, QWidget *parent)
     m_noReply.setSingleShot(true);
     m_noReply.setInterval(2000);
     connect(&m_noReply, &QTimer::timeout, this, [this] {
-        m_ui->Lbl_Status->setText(noReply(m_client->address().toString() + u':' + QString::number(m_client->port())));
+        m_ui->Lbl_Status->setText(
+            noReply(m_client->address().toString() + u':' + QString::number(m_client->port())));
     });
 }
 
@@ -169,27 +196,38 @@ int RemoteConsoleWindow::droppedDatagrams() const
     return m_client->dropped();
 }
 
-bool RemoteConsoleWindow::send(const QByteArray &datagram)
+std::optional<std::pair<QHostAddress, quint16>> RemoteConsoleWindow::target(bool quiet)
 {
-    if (!m_ui->Chk_Scroll->isChecked())
-        m_ui->OntvData->clear();
-    m_ui->Lbl_Status->clear();
     const auto port = Rcon::port(m_ui->Txt_Port->text());
     Prompter &prompter = *m_window.context().services.prompter;
     if (!port) {
-        prompter.information(this, kBadPort);
-        return false;
+        if (!quiet)
+            prompter.information(this, kBadPort);
+        return std::nullopt;
     }
     const QString host = m_ui->Txt_IP->text().trimmed();
     QString reason;
     const auto address = Rcon::resolve(host, &reason);
     if (!address) {
-        prompter.information(this, hostNotFound(host, reason));
-        return false;
+        if (!quiet)
+            prompter.information(this, hostNotFound(host, reason));
+        return std::nullopt;
     }
+    return std::pair{*address, *port};
+}
+
+bool RemoteConsoleWindow::send(const QByteArray &datagram)
+{
+    if (!m_ui->Chk_Scroll->isChecked())
+        m_ui->OntvData->clear();
+    m_ui->Lbl_Status->clear();
+    const auto where = target(false);
+    if (!where)
+        return false;
     // The socket stays open: the replies to the last command may still come.
-    if (!m_client->send(datagram, *address, *port, &reason)) {
-        prompter.information(this, reason);
+    QString reason;
+    if (!m_client->send(datagram, where->first, where->second, &reason)) {
+        m_window.context().services.prompter->information(this, reason);
         return false;
     }
     m_noReply.start();
@@ -203,7 +241,10 @@ void RemoteConsoleWindow::received(const QByteArray &datagram)
     QString text;
     if (m_ui->Chk_Scroll->isChecked())
         text = kSeparator + u"\r\n"_s;
-    text += Rcon::shownReply(datagram);
+    const QString reply = Rcon::shownReply(datagram);
+    m_players->noteReply(reply);
+    m_players->show();
+    text += reply;
     // The text box shows line ends as its own; the reply's CR LF become one break.
     QTextCursor end(m_ui->OntvData->document());
     end.movePosition(QTextCursor::End);
@@ -242,6 +283,18 @@ void RemoteConsoleWindow::ok()
 void RemoteConsoleWindow::reject()
 {
     ok();
+}
+
+void RemoteConsoleWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_players->startPolling();
+}
+
+void RemoteConsoleWindow::hideEvent(QHideEvent *event)
+{
+    m_players->stopPolling();
+    QDialog::hideEvent(event);
 }
 
 bool RemoteConsoleWindow::eventFilter(QObject *watched, QEvent *event)

@@ -2,12 +2,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QHostAddress>
 #include <QStringList>
 #include <QTimer>
+
+#include <optional>
 
 #include <memory>
 
 class CommandTable;
+class PlayersPane;
 class RconClient;
 class WindowSeam;
 
@@ -36,17 +40,22 @@ public:
     void fillFromSetup();
     // Datagrams that were not a reply of the server asked.
     int droppedDatagrams() const;
+    PlayersPane &players() { return *m_players; }
 
     // The output keeps at most this many characters, dropping the oldest.
     static constexpr int kMaxOutput = 4 * 1024 * 1024;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildTree();
     void loadPassword();
     bool send(const QByteArray &datagram);
+    // The fields as a target: address, port and password; nothing (said) when they name none.
+    std::optional<std::pair<QHostAddress, quint16>> target(bool quiet);
     void received(const QByteArray &datagram);
     void ok();
     // The close box and Escape leave as Ok does.
@@ -55,6 +64,7 @@ private:
     WindowSeam &m_window;
     std::unique_ptr<Ui::RemoteConsoleWindow> m_ui;
     std::unique_ptr<RconClient> m_client;
+    PlayersPane *m_players = nullptr;
     QTimer m_noReply;
     QStringList m_history;
     int m_historyPosition = 0;

@@ -17,12 +17,36 @@ inline const QString kNotRemembered = QStringLiteral(
 
 inline QString noReply(const QString &where)
 {
-    return QStringLiteral("No reply from %1 within two seconds: the server may be down, the password wrong, or "
-                          "its rcon rate limit hit.")
+    return QStringLiteral(
+               "No reply from %1 within two seconds: the server may be down, the password wrong, or "
+               "its rcon rate limit hit.")
         .arg(where);
 }
 inline const QString kNoSetup = QStringLiteral("Choose a setup in the tree first: its address, port and rcon "
                                                "password are taken from it.");
+
+// The players pane.
+inline const QString kChoosePlayer = QStringLiteral("Choose a player in the list first.");
+inline const QString kCannotBan =
+    QStringLiteral("This server cannot ban: it does not know the command banaddr.");
+inline const QString kNoAddressToBan =
+    QStringLiteral("This player has no address to ban: a bot plays on the server itself.");
+inline const QString kUnsafeText = QStringLiteral("The text cannot hold a line break or \";\": the server "
+                                                  "would take what follows for a command of its own.");
+inline const QString kNoScannedMaps =
+    QStringLiteral("There are no scanned maps to choose from: use Option, Scan for maps first.");
+inline QString kickQuestion(const QString &name, int slot)
+{
+    return QStringLiteral("Kick %1 (slot %2) from the server?").arg(name).arg(slot);
+}
+inline QString banQuestion(const QString &address, const QString &name)
+{
+    return QStringLiteral("Ban the address %1 of %2 from the server?").arg(address, name);
+}
+inline QString changeMapQuestion(const QString &map)
+{
+    return QStringLiteral("Change the map to %1? Every player is taken there at once.").arg(map);
+}
 
 inline QString hostNotFound(const QString &host, const QString &reason)
 {

@@ -32,9 +32,10 @@ ServerAddress serverAddressOf(const ConfigDocument &document)
                 where.port = *port;
         } else if (cvar == u"net_ip"_s) {
             const QHostAddress address(value.trimmed());
-            where.address = address.protocol() == QAbstractSocket::IPv4Protocol && address != QHostAddress::AnyIPv4
-                                ? address
-                                : QHostAddress(QHostAddress::LocalHost);
+            where.address =
+                address.protocol() == QAbstractSocket::IPv4Protocol && address != QHostAddress::AnyIPv4
+                    ? address
+                    : QHostAddress(QHostAddress::LocalHost);
         }
     });
     return where;
@@ -48,4 +49,14 @@ QString rconPasswordOf(const ConfigDocument &document)
             password = value;
     });
     return password;
+}
+
+bool cheatsOf(const ConfigDocument &document)
+{
+    bool cheats = false;
+    forEachCvar(document, [&](const QString &cvar, const QString &value) {
+        if (cvar == u"sv_cheats"_s)
+            cheats = value.trimmed() == u"1"_s;
+    });
+    return cheats;
 }

@@ -20,3 +20,5 @@ ServerAddress serverAddressOf(const ConfigDocument &document);
 // The rcon password a setup gives its server (its last rconPassword row that
 // is switched on); empty when it gives none.
 QString rconPasswordOf(const ConfigDocument &document);
+// Whether a setup switches cheats on (sv_cheats 1): its maps are then loaded with devmap.
+bool cheatsOf(const ConfigDocument &document);

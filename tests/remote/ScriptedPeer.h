@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -25,11 +26,14 @@ public:
         int intervalMs = 0;
     };
 
-    explicit ScriptedPeer(QList<Step> script)
+    // Makes each step's datagram from the one asked and the step's own (to echo a challenge).
+    using Transform = std::function<QByteArray(const QByteArray &asked, const QByteArray &step)>;
+
+    explicit ScriptedPeer(QList<Step> script, Transform transform = {})
     {
         std::promise<quint16> bound;
         auto ready = bound.get_future();
-        m_thread = std::thread([this, script, p = std::move(bound)]() mutable {
+        m_thread = std::thread([this, script, transform, p = std::move(bound)]() mutable {
             QUdpSocket socket;
             QUdpSocket other;
             socket.bind(QHostAddress::LocalHost, 0);
@@ -43,7 +47,9 @@ public:
             socket.readDatagram(m_received.data(), m_received.size(), &from, &fromPort);
             for (const Step &step : script) {
                 for (int i = 0; i < step.times && !m_stop; ++i) {
-                    (step.fromOtherPort ? other : socket).writeDatagram(step.datagram, from, fromPort);
+                    const QByteArray datagram =
+                        transform ? transform(m_received, step.datagram) : step.datagram;
+                    (step.fromOtherPort ? other : socket).writeDatagram(datagram, from, fromPort);
                     if (step.intervalMs)
                         std::this_thread::sleep_for(std::chrono::milliseconds(step.intervalMs));
                 }

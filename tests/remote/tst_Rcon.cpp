@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -317,8 +320,85 @@ private Q_SLOTS:
         QVERIFY2(r.out.contains("Fragkit Test"), qPrintable(r.out));
         QCOMPARE(runCli({"rcon", "--server", target, "--wait", "500", "status"}, "wrong", m_home.path()).code,
                  3);
+        // Bots join; the players are listed as a game browser sees them, and as rcon's table.
+        runCli({"rcon", "--server", target, "addbot", "sarge", "1", "free", "0", "\"^1Big ^2Boss\""},
+               "secret", m_home.path());
+        runCli({"rcon", "--server", target, "addbot", "grunt", "1"}, "secret", m_home.path());
+        QJsonArray players;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (players = QJsonDocument::fromJson(
+                           runCli({"query", target, "--json"}, QString(), m_home.path()).out.toUtf8())
+                           .object()
+                           .value("players")
+                           .toArray())
+                    .size() == 2,
+            10000);
+        QStringList names;
+        for (const QJsonValue &p : players)
+            names.append(p.toObject().value("name").toString());
+        names.sort();
+        QCOMPARE(names, (QStringList{"Big Boss", "Grunt"}));
+        r = runCli({"rcon", "--server", target, "--wait", "500", "--status", "--json"}, "secret",
+                   m_home.path());
+        QCOMPARE(r.code, 0);
+        const QJsonObject table = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(table.value("map").toString(), QStringLiteral("oa_dm1"));
+        QCOMPARE(table.value("players").toArray().size(), 2);
+        QCOMPARE(table.value("players").toArray()[0].toObject().value("address").toString(),
+                 QStringLiteral("bot"));
         game.kill();
         game.waitForFinished();
+    }
+
+    // A table from the recorded replies of a real server, in two datagrams.
+    void theStatusTableAsJson()
+    {
+        using Step = ScriptedPeer::Step;
+        ScriptedPeer peer({Step{readBytes(fixture("remote/status_ioq3_1.dat"))},
+                           Step{readBytes(fixture("remote/status_ioq3_2.dat"))}});
+        const Run r = runCli({"rcon", "--server", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "--wait",
+                              "300", "--status", "--json"},
+                             "secret", m_home.path());
+        QCOMPARE(r.code, 0);
+        const QJsonArray players =
+            QJsonDocument::fromJson(r.out.toUtf8()).object().value("players").toArray();
+        QCOMPARE(players.size(), 12);
+        QCOMPARE(players[0].toObject().value("name_raw").toString(), QStringLiteral("^1Big ^2Boss Man"));
+        QCOMPARE(players[0].toObject().value("name").toString(), QStringLiteral("Big Boss Man"));
+        QCOMPARE(players[10].toObject().value("rate").toInt(), 16384);
+        QCOMPARE(peer.received(), P + "rcon secret\" status\"");
+    }
+
+    // query takes only the answer of the server asked, to the question asked.
+    void queryHearsOnlyItsServer_data()
+    {
+        using Step = ScriptedPeer::Step;
+        QTest::addColumn<QList<Step>>("script");
+        QTest::addColumn<int>("code");
+        const QByteArray answer = readBytes(fixture("remote/getstatus_ioq3.dat")); // challenge 77
+        QTest::newRow("the wrong challenge") << QList<Step>{{answer}} << 1;
+        QTest::newRow("from another port") << QList<Step>{{"CHALLENGE", true}} << 1;
+        QTest::newRow("the right answer") << QList<Step>{{"CHALLENGE"}} << 0;
+    }
+    void queryHearsOnlyItsServer()
+    {
+        QFETCH(QList<ScriptedPeer::Step>, script);
+        // The peer echoes the challenge it was asked, where the script says so.
+        const QByteArray answer = readBytes(fixture("remote/getstatus_ioq3.dat"));
+        ScriptedPeer peer(script, [answer](const QByteArray &asked, const QByteArray &step) {
+            if (step != "CHALLENGE")
+                return step;
+            QByteArray echoed = answer;
+            return echoed.replace("\\challenge\\77\\", "\\challenge\\" + asked.mid(14) + "\\");
+        });
+        const Run r = runCli({"query", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "--timeout", "1"},
+                             QString(), m_home.path());
+        QTEST(r.code, "code");
+        if (r.code == 0)
+            QVERIFY2(r.out.startsWith("name: Rec Server\nmap: oa_dm1\ngametype: FFA\nplayers: 12/12\n"),
+                     qPrintable(r.out));
+        else
+            QCOMPARE(r.out, QString());
     }
 };
 

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/ConfigDocument.h"
+#include "maps/MapScanner.h"
+#include "remote/PlayerTableModel.h"
+#include "remote/PlayersPane.h"
 #include "remote/Rcon.h"
 #include "remote/RemoteConsoleWindow.h"
 #include "remote/RemoteTexts.h"
 #include "remote/ScriptedPeer.h"
+#include "remote/ServerStatus.h"
 #include "remote/UdpPeer.h"
 #include "shell/FragkitWindows.h"
 #include "shell/MainWindow.h"
@@ -12,11 +16,16 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -140,7 +149,8 @@ private Q_SLOTS:
         click("Cmd_FromSetup");
         m_fx->newDocument();
         ConfigDocument &document = m_fx->main().document();
-        document.section(SectionId::Server)->insertAt(1, CvarRow{"set", "rconPassword", "fromsetup", "", "", ""});
+        document.section(SectionId::Server)
+            ->insertAt(1, CvarRow{"set", "rconPassword", "fromsetup", "", "", ""});
         document.section(SectionId::Network)->insertAt(1, CvarRow{"set", "net_ip", "0.0.0.0", "", "", ""});
         document.section(SectionId::Network)->insertAt(1, CvarRow{"set", "net_port", "27999", "", "", ""});
         click("Cmd_FromSetup");
@@ -156,6 +166,184 @@ private Q_SLOTS:
         console().close();
         QVERIFY(!console().isVisible());
         QVERIFY(readBytes(m_fx->path("Fragkit.ini")).contains("Server_Port=27970\r\n"));
+    }
+
+    // The players pane: a status asked on a socket of its own, the table read
+    // from the recorded replies of a real server, none of it in the output box.
+    void thePlayersPaneShowsTheTable()
+    {
+        start();
+        PlayersPane &pane = console().players();
+        QVERIFY(!pane.isVisible());
+        ScriptedPeer peer({ScriptedPeer::Step{readBytes(fixture("remote/status_ioq3_1.dat"))},
+                           ScriptedPeer::Step{readBytes(fixture("remote/status_ioq3_2.dat"))}});
+        control<QLineEdit>("Txt_IP")->setText("127.0.0.1");
+        control<QLineEdit>("Txt_Port")->setText(QString::number(peer.port()));
+        control<QLineEdit>("Txt_Passw")->setText("secret");
+        pane.pollNow();
+        QTRY_VERIFY(pane.isVisible());
+        QCOMPARE(pane.model().rowCount(), 12);
+        QCOMPARE(pane.model().index(0, PlayerTableModel::Name).data().toString(),
+                 QStringLiteral("^1Big ^2Boss Man"));
+        QCOMPARE(pane.findChild<QLabel *>("LblMap")->text(), QStringLiteral("Map: oa_dm1"));
+        QCOMPARE(peer.received(), P + "rcon secret\" status\"");
+        QCOMPARE(control<QPlainTextEdit>("OntvData")->toPlainText(), QString());
+    }
+
+    // Kick and a map change ask first; the command goes through the console.
+    void thePlayersActions()
+    {
+        start();
+        PlayersPane &pane = console().players();
+        pane.model().setTable(*ServerStatus::parseStatus(
+            ServerStatus::joinReplies({readBytes(fixture("remote/status_ioq3_1.dat")),
+                                       readBytes(fixture("remote/status_ioq3_2.dat"))})));
+        pane.findChild<QTableView *>("TblPlayers")->selectRow(1);
+        // The buttons as a click of them does, wherever a reply has just made the layout put them.
+        auto click = [&](const char *name) { pane.findChild<QPushButton *>(name)->click(); };
+        // No: nothing is sent.
+        m_fx->fakes.prompter->expect(Kind::YesNo, RemoteTexts::kickQuestion("Angelyss", 1), false);
+        click("CmdKick");
+        // Yes: clientkick with the slot.
+        UdpPeer kicked({P + "print\n"});
+        control<QLineEdit>("Txt_IP")->setText("127.0.0.1");
+        control<QLineEdit>("Txt_Port")->setText(QString::number(kicked.port()));
+        control<QLineEdit>("Txt_Passw")->setText("secret");
+        m_fx->fakes.prompter->expect(Kind::YesNo, RemoteTexts::kickQuestion("Angelyss", 1), true);
+        click("CmdKick");
+        QCOMPARE(kicked.received(), P + "rcon secret clientkick 1");
+        // A message with blanks and quotes goes as it was typed.
+        UdpPeer told({P + "print\n"});
+        control<QLineEdit>("Txt_Port")->setText(QString::number(told.port()));
+        whenModalNamed("Frm_AskText", [](QWidget *d) {
+            d->findChild<QLineEdit *>("TxtText")->setText("go \"left\" now");
+            clickButton(d, "CmdOk");
+        });
+        click("CmdMessage");
+        QCOMPARE(told.received(), P + "rcon secret tell 1 go \"left\" now");
+        // A line that would start a second command is refused, and nothing is sent.
+        m_fx->fakes.prompter->expect(Kind::Information, RemoteTexts::kUnsafeText);
+        whenModalNamed("Frm_AskText", [](QWidget *d) {
+            d->findChild<QLineEdit *>("TxtText")->setText("hello; quit");
+            clickButton(d, "CmdOk");
+        });
+        click("CmdSay");
+        QVERIFY(m_fx->fakes.prompter->allAnswered());
+        // A bot has no address to ban.
+        m_fx->fakes.prompter->expect(Kind::Information, RemoteTexts::kNoAddressToBan);
+        click("CmdBan");
+    }
+
+    // A server without banaddr says "unknown command": that is said plainly.
+    void aServerThatCannotBan()
+    {
+        start();
+        PlayersPane &pane = console().players();
+        ServerStatus::Table table;
+        table.players.append({3, 7, "50", "^2Cheater", "198.51.100.7:27960", 25000});
+        pane.model().setTable(table);
+        pane.findChild<QTableView *>("TblPlayers")->selectRow(0);
+        UdpPeer server({P + "print\nunknown command: banaddr\n"});
+        control<QLineEdit>("Txt_IP")->setText("127.0.0.1");
+        control<QLineEdit>("Txt_Port")->setText(QString::number(server.port()));
+        control<QLineEdit>("Txt_Passw")->setText("secret");
+        m_fx->fakes.prompter->expect(Kind::YesNo, RemoteTexts::banQuestion("198.51.100.7", "Cheater"), true);
+        m_fx->fakes.prompter->expect(Kind::Information, RemoteTexts::kCannotBan);
+        QTest::mouseClick(pane.findChild<QPushButton *>("CmdBan"), Qt::LeftButton);
+        QCOMPARE(server.received(), P + "rcon secret banaddr 198.51.100.7");
+        QTRY_VERIFY(m_fx->fakes.prompter->allAnswered());
+    }
+
+    // With Debian's OpenArena server and two bots: the pane lists them, a kick
+    // takes one off, a map change is followed by a status naming the new map,
+    // and a message with quotes reaches the server.
+    void thePaneWithARealServer()
+    {
+        const QString engine = QStringLiteral("/usr/lib/ioquake3/ioq3ded");
+        const QString base = QStringLiteral("/usr/lib/openarena-server");
+        const QString data = QStringLiteral("/usr/share/games/openarena/");
+        if (!QFileInfo(engine).isExecutable() || !QFileInfo::exists(base + "/baseoa/qagamex86_64.so"))
+            QSKIP("Debian's ioquake3-server and openarena-server are not installed (scripts/demo installs "
+                  "them)");
+        start();
+        // The maps to change to: a scan of the game, as Option, Scan for maps makes it.
+        QCOMPARE(int(MapScanner(data, m_fx->programFolder()).run(MapScanner::Kind::Maps).status),
+                 int(MapScanner::Outcome::Status::Complete));
+        const quint16 port = freeUdpPort();
+        QTemporaryDir homepath;
+        QProcess game;
+        game.start(engine, {"+set", "com_basegame", "baseoa",
+                            "+set", "fs_basepath",  base,
+                            "+set", "fs_homepath",  homepath.path(),
+                            "+set", "com_protocol", "71",
+                            "+set", "dedicated",    "1",
+                            "+set", "net_ip",       "127.0.0.1",
+                            "+set", "net_port",     QString::number(port),
+                            "+set", "rconpassword", "secret",
+                            "+set", "bot_enable",   "1",
+                            "+map", "oa_dm1"});
+        QVERIFY(game.waitForStarted());
+        const auto stop = qScopeGuard([&game] {
+            game.kill();
+            game.waitForFinished();
+        });
+        control<QLineEdit>("Txt_IP")->setText("127.0.0.1");
+        control<QLineEdit>("Txt_Port")->setText(QString::number(port));
+        control<QLineEdit>("Txt_Passw")->setText("secret");
+        PlayersPane &pane = console().players();
+        auto *command = control<QLineEdit>("ZendData");
+        // Asks status now and then, within the server's rcon rate limit, until the condition holds.
+        auto pollUntil = [&pane](const std::function<bool()> &condition, int timeoutMs) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!condition() && clock.elapsed() < timeoutMs) {
+                pane.pollNow();
+                QTest::qWait(700);
+            }
+            return condition();
+        };
+        QVERIFY(pollUntil([&] { return pane.isVisible(); }, 20000));
+        for (const char *bot : {"addbot sarge 1 free 0 \"^1Big ^2Boss\"", "addbot grunt 1"}) {
+            command->setText(QString::fromLatin1(bot));
+            console().sendCommand();
+            QTest::qWait(300); // the server's rate limit takes a few commands a second
+        }
+        QVERIFY(pollUntil([&] { return pane.model().rowCount() == 2; }, 20000));
+
+        // Kick the one whose name has blanks and colours.
+        auto *table = pane.findChild<QTableView *>("TblPlayers");
+        const int boss =
+            pane.model().index(0, PlayerTableModel::Name).data().toString().contains("Boss") ? 0 : 1;
+        table->selectRow(boss);
+        const int slot = pane.model().player(boss)->slot;
+        m_fx->fakes.prompter->expect(Kind::YesNo, RemoteTexts::kickQuestion("Big Boss", slot), true);
+        pane.findChild<QPushButton *>("CmdKick")->click();
+        QVERIFY(pollUntil([&] { return pane.model().rowCount() == 1; }, 10000));
+        QVERIFY(!pane.model().index(0, PlayerTableModel::Name).data().toString().contains("Boss"));
+
+        // Change the map to another scanned one.
+        whenModalNamed("Frm_ChangeMap", [](QWidget *d) {
+            auto *maps = d->findChild<QListWidget *>("LstMaps");
+            const auto found = maps->findItems("oa_dm2", Qt::MatchStartsWith);
+            QVERIFY(!found.isEmpty());
+            maps->setCurrentItem(found.first());
+            clickButton(d, "CmdOk");
+        });
+        m_fx->fakes.prompter->expect(Kind::YesNo, RemoteTexts::changeMapQuestion("oa_dm2"), true);
+        pane.findChild<QPushButton *>("CmdChangeMap")->click();
+        QVERIFY(
+            pollUntil([&] { return pane.findChild<QLabel *>("LblMap")->text() == "Map: oa_dm2"; }, 20000));
+
+        // A message with quotes: the server takes it as its console takes a line.
+        control<QCheckBox>("Chk_Scroll")->setChecked(true);
+        whenModalNamed("Frm_AskText", [](QWidget *d) {
+            d->findChild<QLineEdit *>("TxtText")->setText("hello \"everyone\" here");
+            clickButton(d, "CmdOk");
+        });
+        pane.findChild<QPushButton *>("CmdSay")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            control<QPlainTextEdit>("OntvData")->toPlainText().contains("console: hello everyone here"),
+            5000);
     }
 
     void aPortThatIsNoPortSendsNothing()

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The players a server lists, from replies recorded from the real ioquake3
+// server (with bots, names with blanks and colours, a reply in two datagrams)
+// and from the older layout with lastmsg and qport.
+#include "remote/Rcon.h"
+#include "remote/ServerStatus.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+using namespace TestSupport;
+using ServerStatus::Player;
+
+class TstServerStatus : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ioquake3InTwoDatagrams()
+    {
+        const QString text = ServerStatus::joinReplies(
+            {readBytes(fixture("remote/status_ioq3_1.dat")), readBytes(fixture("remote/status_ioq3_2.dat"))});
+        const auto table = ServerStatus::parseStatus(text);
+        QVERIFY(table);
+        QCOMPARE(table->map, QStringLiteral("oa_dm1"));
+        QCOMPARE(table->players.size(), 12);
+        const Player &boss = table->players[0];
+        QCOMPARE(boss.slot, 0);
+        QCOMPARE(boss.name, QStringLiteral("^1Big ^2Boss Man"));
+        QCOMPARE(boss.address, QStringLiteral("bot"));
+        QCOMPARE(boss.rate, 16384);
+        QCOMPARE(table->players[1].score, 1);
+        QCOMPARE(table->players[5].name, QStringLiteral("A Very ^3Long Name Indeed Yes"));
+        // The row cut between the two datagrams.
+        QCOMPARE(table->players[10].name, QStringLiteral("Skelebot"));
+        QCOMPARE(table->players[10].rate, 16384);
+        QCOMPARE(table->players[11].slot, 11);
+    }
+
+    void theOlderLayout()
+    {
+        const auto table = ServerStatus::parseStatus(
+            ServerStatus::joinReplies({readBytes(fixture("remote/status_q3_132.dat"))}));
+        QVERIFY(table);
+        QCOMPARE(table->map, QStringLiteral("q3dm17"));
+        QCOMPARE(table->players.size(), 3);
+        QCOMPARE(table->players[0].name, QStringLiteral("^1Fr^7agger^7"));
+        QCOMPARE(table->players[0].ping, QStringLiteral("48"));
+        QCOMPARE(table->players[0].address, QStringLiteral("192.168.1.10:27960"));
+        QCOMPARE(table->players[0].rate, 25000);
+        QCOMPARE(table->players[2].name, QStringLiteral("Two Words^7"));
+        QCOMPARE(table->players[2].score, -1);
+        QCOMPARE(table->players[2].rate, 3000);
+    }
+
+    void noTable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("bad password") << "Bad rconpassword.\n";
+        QTest::newRow("no dash line") << "map: q3dm1\ncl score ping name address rate\n";
+    }
+    void noTable()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!ServerStatus::parseStatus(text));
+    }
+
+    void getstatusAnswers()
+    {
+        const QByteArray answer = readBytes(fixture("remote/getstatus_ioq3.dat"));
+        QVERIFY(!ServerStatus::parseStatusResponse(answer, "76"));
+        const auto info = ServerStatus::parseStatusResponse(answer, "77");
+        QVERIFY(info);
+        QCOMPARE(info->keys.value("mapname"), QStringLiteral("oa_dm1"));
+        QCOMPARE(info->keys.value("sv_hostname"), QStringLiteral("^1Rec ^7Server"));
+        QCOMPARE(info->players.size(), 12);
+        QCOMPARE(info->players[0].name, QStringLiteral("^1Big ^2Boss Man"));
+        QCOMPARE(info->players[1].score, 1);
+        QCOMPARE(ServerStatus::gametypeName(info->keys.value("g_gametype")), QStringLiteral("FFA"));
+        QVERIFY(!ServerStatus::parseStatusResponse(Rcon::kPrefix + "infoResponse\n\\challenge\\77", "77"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServerStatus)
+#include "tst_ServerStatus.moc"
