@@ -20,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <algorithm>
+
 using namespace BotsTexts;
 using namespace Qt::StringLiterals;
 
@@ -117,13 +119,25 @@ void BotEditorDialog::activate()
 {
     QCoreApplication::processEvents();
     m_timer.start();
+    m_ui->LblStatus->clear();
     m_ui->CmbBotModel->clear();
-    m_ui->CmbBotModel->addItems(BotModels::builtIn());
     QFile list(m_window.context().path(MapsTexts::kBotModelList));
-    if (list.open(QIODevice::ReadOnly))
-        m_ui->CmbBotModel->addItems(BotModels::fromBotList(list.readAll()));
-    // Then the names the game's bots go by, from the scanned scripts, each once.
-    m_ui->CmbBotModel->addItems(BotModels::scannedNames(m_window.context().programFolder));
+    const QStringList botList = list.open(QIODevice::ReadOnly) ? BotModels::fromBotList(list.readAll()) : QStringList();
+    // The names the server knows first; after a line, greyed, the built-in
+    // names the scanned game does not define.
+    const BotModels::ModelList models =
+        BotModels::modelList(botList, BotModels::scannedNames(m_window.context().programFolder));
+    m_ui->CmbBotModel->addItems(models.known);
+    if (!models.foreign.isEmpty()) {
+        m_ui->CmbBotModel->insertSeparator(m_ui->CmbBotModel->count());
+        const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
+        for (const QString &name : models.foreign) {
+            m_ui->CmbBotModel->addItem(name);
+            const int index = m_ui->CmbBotModel->count() - 1;
+            m_ui->CmbBotModel->setItemData(index, grey, Qt::ForegroundRole);
+            m_ui->CmbBotModel->setItemData(index, kNotInTheGame, Qt::ToolTipRole);
+        }
+    }
     if (isAddMode()) {
         m_ui->TxtNameCode->setText(u"Anarki"_s);
         choose(m_ui->CmbBotModel, u"Anarki"_s);
@@ -158,7 +172,12 @@ void BotEditorDialog::showPortrait(int index)
             game.image().scaled(m_ui->Picture1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         return;
     }
-    const int k = index < 32 ? index + 1 : 33;
+    // Our own picture of a built-in model, whatever its place in the list; one for every other.
+    const QStringList &builtIn = BotModels::builtIn();
+    const auto found = std::find_if(builtIn.cbegin(), builtIn.cend(), [&](const QString &name) {
+        return name.compare(model, Qt::CaseInsensitive) == 0;
+    });
+    const int k = found != builtIn.cend() ? int(found - builtIn.cbegin()) + 1 : 33;
     m_ui->Picture1->setPixmap(QPixmap::fromImage(BotModels::portrait(k, m_ui->Picture1->size())));
 }
 
@@ -184,6 +203,8 @@ void BotEditorDialog::accept()
     m_window.document().setDocumentChanged(true);
     if (isAddMode()) {
         bots.insertAt(bots.count() + 1, row);
+        // The dialog stays open for the next bot: the row it added is said.
+        m_ui->LblStatus->setText(kAdded.arg(m_ui->TxtNameCode->text()));
         return;
     }
     if (m_position >= 1 && m_position <= bots.count())

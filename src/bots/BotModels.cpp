@@ -113,6 +113,24 @@ QStringList namesInScript(const QByteArray &bytes)
     return names;
 }
 
+ModelList modelList(const QStringList &botList, const QStringList &scanned)
+{
+    ModelList list;
+    if (botList.isEmpty() && scanned.isEmpty()) {
+        list.known = builtIn();
+        return list;
+    }
+    for (const QString &name : scanned + botList) {
+        if (!name.isEmpty() && !list.known.contains(name, Qt::CaseInsensitive))
+            list.known.append(name);
+    }
+    for (const QString &name : builtIn()) {
+        if (!list.known.contains(name, Qt::CaseInsensitive))
+            list.foreign.append(name);
+    }
+    return list;
+}
+
 QImage portrait(int k, const QSize &size)
 {
     QImage image(size, QImage::Format_RGB32);

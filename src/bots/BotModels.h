@@ -25,6 +25,17 @@ QStringList namesInScript(const QByteArray &bytes);
 // names a document can hold.
 QStringList scannedNames(const QString &programFolder);
 
+// The editor's model list: the names the scanned game defines (from
+// "BotList.dat" and the bots scan), then the built-in names it does not define,
+// each name once without regard to case, the scanned spelling winning. Before
+// any bots scan, the built-in names alone.
+struct ModelList
+{
+    QStringList known;   // the game defines them (all built-in ones before a scan)
+    QStringList foreign; // built-in names the scanned game does not define
+};
+ModelList modelList(const QStringList &botList, const QStringList &scanned);
+
 // The editor's portrait k (1 to 33): one of our own pictures for each built-in
 // model, the 33rd for every scanned one. Drawn here, of the given size.
 QImage portrait(int k, const QSize &size);

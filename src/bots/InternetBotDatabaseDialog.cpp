@@ -46,7 +46,7 @@ InternetBotDatabaseDialog::InternetBotDatabaseDialog(WindowSeam &window, Downloa
         ->setObjectName(u"MnuDatabase_Addbottolocaldatabase"_s);
     menu->addSeparator()->setObjectName(u"MnuDatabase_Sep1"_s);
     menu->addAction(u"Put me in this database"_s, this,
-                    [this] { m_window.context().services.desktop->openUrl(HomeBaseUrl()); })
+                    [this] { openUrlOrSay(m_window.context().services, this, HomeBaseUrl()); })
         ->setObjectName(u"MnuDatabase_Putmeinthisdatabase"_s);
     menu->addSeparator()->setObjectName(u"MnuDatabase_Sep2"_s);
     menu->addAction(u"Ok"_s, this, &QDialog::accept)->setObjectName(u"MnuDatabase_Cancel"_s);

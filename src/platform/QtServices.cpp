@@ -104,9 +104,15 @@ public:
     bool openTextFile(const QString &path) override
     {
         const QString absolute = QFileInfo(path).absoluteFilePath();
+        // The desktop's own opener (xdg-open, a portal). Only an editor that needs a
+        // terminal, which an opener without a desktop behind it runs without one, is
+        // started here, in a terminal.
         const TextEditor::Launch editor = TextEditor::commandFor(absolute);
-        if (!editor.program.isEmpty())
-            return QProcess::startDetached(editor.program, editor.arguments);
+        if (editor.terminal) {
+            const TextEditor::Launch shown = TextEditor::inTerminal(editor);
+            if (!shown.program.isEmpty())
+                return QProcess::startDetached(shown.program, shown.arguments);
+        }
         return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
     }
 };

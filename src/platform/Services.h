@@ -78,6 +78,11 @@ public:
     virtual bool remove(const QString &key) = 0;
 };
 
+struct Services;
+// Opens an address in the desktop's browser; when none could be started, says
+// so in a box over parent (the desktop's own complaint goes to a terminal nobody reads).
+bool openUrlOrSay(Services &services, QWidget *parent, const QString &address);
+
 // Everything the windows reach outside the program through, handed to each window.
 struct Services
 {

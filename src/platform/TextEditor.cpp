@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace TextEditor {
@@ -99,9 +100,26 @@ Launch commandFor(const QString &path, const QProcessEnvironment &env)
                 continue;
             const QString exec = readKey(desktop, QStringLiteral("Desktop Entry"), QStringLiteral("Exec"));
             Launch launch = expandExec(exec, path);
+            launch.terminal =
+                readKey(desktop, QStringLiteral("Desktop Entry"), QStringLiteral("Terminal")) == u"true";
             if (!launch.program.isEmpty())
                 return launch;
         }
+    }
+    return {};
+}
+
+Launch inTerminal(const Launch &launch, const QProcessEnvironment &env)
+{
+    const QStringList path = env.value(QStringLiteral("PATH")).split(u':', Qt::SkipEmptyParts);
+    QStringList terminals{QStringLiteral("x-terminal-emulator")};
+    if (!env.value(QStringLiteral("TERMINAL")).isEmpty())
+        terminals.append(env.value(QStringLiteral("TERMINAL")));
+    terminals.append(QStringLiteral("xterm"));
+    for (const QString &terminal : terminals) {
+        const QString found = QStandardPaths::findExecutable(terminal, path);
+        if (!found.isEmpty())
+            return {found, QStringList{QStringLiteral("-e"), launch.program} + launch.arguments, false};
     }
     return {};
 }

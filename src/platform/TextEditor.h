@@ -15,6 +15,7 @@ struct Launch
 {
     QString program;
     QStringList arguments;
+    bool terminal = false; // the desktop file says Terminal=true: it needs a terminal to show in
 };
 
 // The program and arguments that open path; empty program when none is set up.
@@ -22,5 +23,10 @@ Launch commandFor(const QString &path, const QProcessEnvironment &env = QProcess
 
 // Expands the Exec line of a desktop file for one local file.
 Launch expandExec(const QString &exec, const QString &path);
+
+// A program that needs a terminal, run in one: the system's x-terminal-emulator
+// (Debian's choice of terminal), else $TERMINAL, else xterm, with "-e". Empty
+// program when none is there.
+Launch inTerminal(const Launch &launch, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
 
 } // namespace TextEditor

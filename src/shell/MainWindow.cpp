@@ -220,7 +220,7 @@ void MainWindow::registerShellCommands()
         {u"MnuHelp_"_s + kNewsSiteName + u"Website"_s, kNewsWebsite},
     };
     for (const auto &[name, address] : sites)
-        m_commands.add({name, {}, [this, address] { m_context.services.desktop->openUrl(address); }});
+        m_commands.add({name, {}, [this, address] { openUrlOrSay(m_context.services, this, address); }});
 }
 
 void MainWindow::setDocumentShown(bool shown)
@@ -659,7 +659,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (watched == m_picture) {
         if (type == QEvent::MouseButtonRelease)
-            m_context.services.desktop->openUrl(homePageAddress());
+            openUrlOrSay(m_context.services, this, homePageAddress());
         return QMainWindow::eventFilter(watched, event);
     }
     if (watched == m_treeView && type == QEvent::KeyPress) {

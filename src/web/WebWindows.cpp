@@ -99,7 +99,7 @@ bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseMove)
         setUnderlined(watched == m_ui->Label4);
     if (watched == m_ui->Label4 && event->type() == QEvent::MouseButtonRelease)
-        m_window.context().services.desktop->openUrl(HomeBaseUrl());
+        openUrlOrSay(m_window.context().services, this, HomeBaseUrl());
     return QDialog::eventFilter(watched, event);
 }
 

@@ -85,23 +85,29 @@ private Q_SLOTS:
                      QStringLiteral("Hurt Me Plenty"));
             QCOMPARE(d->findChild<QLineEdit *>("TxtDelay")->text(), QStringLiteral("20"));
             auto *picture = d->findChild<QLabel *>("Picture1");
+            QCOMPARE(model->currentText(), QStringLiteral("Anarki")); // the Part's default, greyed here
             first = picture->pixmap().toImage();
-            model->setCurrentIndex(23);
+            model->setCurrentIndex(0); // "sarge": the scanned spelling of a built-in model keeps its picture
             sarge = picture->pixmap().toImage();
-            model->setCurrentIndex(33);
+            model->setCurrentIndex(1);
             scanned = picture->pixmap().toImage();
-            model->setCurrentIndex(34);
-            QCOMPARE(picture->pixmap().toImage(), scanned); // every scanned model shares one picture
+            model->setCurrentIndex(2);
+            QCOMPARE(picture->pixmap().toImage(), scanned); // every other scanned model shares one picture
             d->findChild<QLineEdit *>("TxtNameCode")->setText("^1Red");
             QTest::mouseClick(d->findChild<QPushButton *>("CmdOk"), Qt::LeftButton);
             QVERIFY(d->isVisible());
+            QCOMPARE(d->findChild<QLabel *>("LblStatus")->text(), QStringLiteral("Added ^1Red"));
             QTest::mouseClick(d->findChild<QPushButton *>("CmdOk"), Qt::LeftButton);
             QTest::mouseClick(d->findChild<QPushButton *>("CmdCancel"), Qt::LeftButton);
         });
         trigger("MnuBots_AddBot");
-        QCOMPARE(models.size(), 35);
-        QCOMPARE(models.mid(31), (QStringList{"Xaero", "sarge", "quoted", "other"}));
-        QVERIFY(first != sarge && sarge != scanned);
+        // The game's names first, each once in the game's spelling; a line; then the
+        // built-in names the game does not define.
+        QCOMPARE(models.size(), 3 + 1 + 31);
+        QCOMPARE(models.mid(0, 5), (QStringList{"sarge", "quoted", "other", "", "Anarki"}));
+        QVERIFY(!models.contains("Sarge"));
+        QVERIFY(first != sarge);
+        QVERIFY(sarge != scanned);
         QCOMPARE(bots().count(), 2);
         QCOMPARE(std::get<BotRow>(bots().rowAt(1)),
                  (BotRow{"^1Red", "other", "Hurt Me Plenty", "blue", "20"}));
@@ -124,14 +130,15 @@ private Q_SLOTS:
         QColor portrait;
         whenModalNamed("Frm_EditBot", [&](QWidget *d) {
             auto *model = d->findChild<QComboBox *>("CmbBotModel");
-            for (int i = 32; i < model->count(); ++i)
+            for (int i = 0; i < model->count(); ++i)
                 models.append(model->itemText(i));
-            model->setCurrentIndex(32);
+            model->setCurrentIndex(0);
             portrait = d->findChild<QLabel *>("Picture1")->pixmap().toImage().pixelColor(0, 0);
             QTest::mouseClick(d->findChild<QPushButton *>("CmdCancel"), Qt::LeftButton);
         });
         trigger("MnuBots_AddBot");
-        QCOMPARE(models, (QStringList{"Angelyss", "Sarge", "Tony"}));
+        QCOMPARE(models.mid(0, 4), (QStringList{"Angelyss", "Sarge", "Tony", ""}));
+        QCOMPARE(models.size(), 3 + 1 + 31);
         QCOMPARE(portrait, QColor(255, 0, 0));
     }
 

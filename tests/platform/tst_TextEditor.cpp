@@ -73,6 +73,33 @@ private Q_SLOTS:
         QFile::remove(dir.filePath("system/applications/mimeinfo.cache"));
         QVERIFY(TextEditor::commandFor("/tmp/a.cfg", env).program.isEmpty());
     }
+
+    // Debian's own default for plain text is vim, which needs a terminal: it gets one.
+    void anEditorThatNeedsATerminalGetsOne()
+    {
+        QTemporaryDir home;
+        QDir dir(home.path());
+        dir.mkpath("data/applications");
+        dir.mkpath("bin");
+        writeBytes(dir.filePath("data/applications/mimeinfo.cache"), "[MIME Cache]\ntext/plain=vim.desktop;\n");
+        writeBytes(dir.filePath("data/applications/vim.desktop"),
+                   "[Desktop Entry]\nName=Vim\nExec=vim %F\nTerminal=true\n");
+        QProcessEnvironment env;
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", dir.filePath("none"));
+        env.insert("XDG_CONFIG_DIRS", dir.filePath("none"));
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        env.insert("XDG_DATA_DIRS", dir.filePath("none"));
+        env.insert("PATH", dir.filePath("bin"));
+        const TextEditor::Launch vim = TextEditor::commandFor("/tmp/Fragkit.cfg", env);
+        QVERIFY(vim.terminal);
+        // No terminal there: nothing to run it in.
+        QVERIFY(TextEditor::inTerminal(vim, env).program.isEmpty());
+        QVERIFY(TestSupport::writeProgram(dir.filePath("bin/x-terminal-emulator"), "#!/bin/sh\n"));
+        const TextEditor::Launch shown = TextEditor::inTerminal(vim, env);
+        QCOMPARE(shown.program, dir.filePath("bin/x-terminal-emulator"));
+        QCOMPARE(shown.arguments, (QStringList{"-e", "vim", "/tmp/Fragkit.cfg"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstTextEditor)

@@ -138,10 +138,11 @@ public:
     QStringList urls;
     QStringList textFiles;
     bool editorStarts = true; // false: no text editor can be started
+    bool browserStarts = true; // false: no browser can be started
     bool openUrl(const QString &address) override
     {
         urls.append(address);
-        return true;
+        return browserStarts;
     }
     bool openTextFile(const QString &path) override
     {
