@@ -8,6 +8,7 @@
 #include "document/WindowSeam.h"
 #include "platform/AppContext.h"
 #include "platform/BuildInfo.h"
+#include "platform/Mnemonics.h"
 #include "ui_InternetBotDatabaseDialog.h"
 #include "web/Downloader.h"
 #include "web/WebTexts.h"
@@ -50,6 +51,7 @@ InternetBotDatabaseDialog::InternetBotDatabaseDialog(WindowSeam &window, Downloa
         ->setObjectName(u"MnuDatabase_Putmeinthisdatabase"_s);
     menu->addSeparator()->setObjectName(u"MnuDatabase_Sep2"_s);
     menu->addAction(u"Ok"_s, this, &QDialog::accept)->setObjectName(u"MnuDatabase_Cancel"_s);
+    Mnemonics::give(menu);
     layout()->setMenuBar(bar);
 
     connect(m_ui->CmdAdd, &QPushButton::clicked, this, &InternetBotDatabaseDialog::addToConfig);

@@ -7,6 +7,7 @@
 #include "document/ConfigDocument.h"
 #include "document/WindowSeam.h"
 #include "platform/AppContext.h"
+#include "platform/Mnemonics.h"
 #include "ui_LocalBotDatabaseDialog.h"
 
 #include <QHeaderView>
@@ -38,6 +39,7 @@ LocalBotDatabaseDialog::LocalBotDatabaseDialog(WindowSeam &window, LocalBotDatab
         ->setObjectName(u"MnuDatabase_Deletebot"_s);
     menu->addSeparator()->setObjectName(u"MnuDatabase_Sep1"_s);
     menu->addAction(u"Ok"_s, this, &QDialog::accept)->setObjectName(u"MnuDatabase_Cancel"_s);
+    Mnemonics::give(menu);
     layout()->setMenuBar(bar);
 
     connect(m_ui->CmdAdd, &QPushButton::clicked, this, &LocalBotDatabaseDialog::addToConfig);

@@ -3,10 +3,12 @@
 #include "platform/Services.h"
 #include "platform/TextEditor.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QUrl>
 
@@ -27,10 +29,36 @@ QMessageBox::Icon boxIcon(Prompter::Icon icon)
     return QMessageBox::Information;
 }
 
+// The window the keyboard goes back to after a box: the one that asked, when
+// it is on screen, else the one that was active, else a visible main window.
+QWidget *windowToReturnTo(QWidget *parent, QWidget *wasActive)
+{
+    for (QWidget *candidate : {parent ? parent->window() : nullptr, wasActive}) {
+        if (candidate && candidate->isVisible())
+            return candidate;
+    }
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowType() == Qt::Window && !top->parentWidget())
+            return top;
+    }
+    return nullptr;
+}
+
 int ask(QWidget *parent, const QString &text, Prompter::Icon icon, QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(boxIcon(icon), kProgramName, text, buttons, parent);
-    return box.exec();
+    const QPointer<QWidget> wasActive = QApplication::activeWindow();
+    const QPointer<QWidget> asker = parent;
+    int answer;
+    {
+        QMessageBox box(boxIcon(icon), kProgramName, text, buttons, parent);
+        answer = box.exec();
+    }
+    // A box over a hidden window leaves no window active: the keys would go nowhere.
+    if (QWidget *back = windowToReturnTo(asker, wasActive)) {
+        back->raise();
+        back->activateWindow();
+    }
+    return answer;
 }
 
 class QtPrompter : public Prompter

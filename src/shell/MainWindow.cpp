@@ -6,6 +6,7 @@
 #include "document/DocumentTexts.h"
 #include "document/Icons.h"
 #include "launch/CfgListWidget.h"
+#include "maps/MapsTexts.h"
 #include "platform/BuildInfo.h"
 #include "platform/GameFolder.h"
 #include "platform/Twips.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextStream>
@@ -111,11 +113,37 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
     m_help->setFixedHeight(twips(this, 735));
     m_help->viewport()->setCursor(Qt::ArrowCursor);
     column->addWidget(m_help);
+    m_placeholder = new QLabel(holder);
+    m_placeholder->setObjectName(u"LblPlaceholder"_s);
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    m_placeholder->setWordWrap(true);
+    m_placeholder->setEnabled(false); // drawn greyed, as a hint
+    column->addWidget(m_placeholder, 1);
     row->addWidget(holder, 1);
     setCentralWidget(central);
 
     buildLists();
     registerShellCommands();
+    // Ctrl+Tab and Ctrl+PageDown move to the next tab, with Shift or PageUp to the one before.
+    const std::pair<QKeySequence, int> tabKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto &[key, delta] : tabKeys) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, delta] {
+            if (m_tabs->isVisible())
+                m_tabRows->step(delta);
+        });
+    }
+    // The caption follows a rename of the current document.
+    connect(&m_tree, &QAbstractItemModel::dataChanged, this, [this] {
+        if (m_selected > 0 && m_selected <= m_tree.tree().count() && m_tabs->isVisible())
+            setWindowTitle(u"Fragkit - ["_s + m_tree.node(m_selected).text + u']');
+    });
 
     auto *bar = new QStatusBar(this);
     bar->setObjectName(u"StatusBar1"_s);
@@ -183,6 +211,7 @@ void MainWindow::buildLists()
     }
     m_cfg = new CfgListWidget(*this, pages[9]);
     m_cfg->viewport()->installEventFilter(this);
+    m_cfg->installEventFilter(this);
     pages[9]->layout()->addWidget(m_cfg);
     // All ten tabs in two rows of five, above the pages.
     auto *rows = new TabRowsWidget(*m_tabs, 5, m_tabs->parentWidget());
@@ -228,6 +257,17 @@ void MainWindow::setDocumentShown(bool shown)
     m_tabs->setVisible(shown);
     m_tabRows->setVisible(shown);
     m_help->setVisible(shown);
+    if (!shown)
+        showPlaceholder();
+    m_placeholder->setVisible(!shown);
+}
+
+void MainWindow::showPlaceholder()
+{
+    QString text = kChooseSetup;
+    if (!QFileInfo::exists(m_context.path(MapsTexts::kMapCatalogue)))
+        text += u"\n\n"_s + kScanForMaps;
+    m_placeholder->setText(text);
 }
 
 void MainWindow::setCurrent(const QString &modDir, const QString &fileName)
@@ -370,14 +410,14 @@ void MainWindow::SelectTreeNode(int number)
         modCheck(mod);
     }
     if (m_lastTreeButton == Qt::RightButton)
-        popupFileMenu();
+        popupFileMenu(QCursor::pos());
 }
 
-void MainWindow::popupFileMenu()
+void MainWindow::popupFileMenu(const QPoint &at)
 {
     m_menus.fileLastSeparator()->setVisible(false);
     m_menus.action(u"MnuFile_Exit"_s)->setVisible(false);
-    m_menus.menu(u"MnuFile"_s)->exec(QCursor::pos());
+    m_menus.menu(u"MnuFile"_s)->exec(at);
     m_menus.fileLastSeparator()->setVisible(true);
     m_menus.action(u"MnuFile_Exit"_s)->setVisible(true);
 }
@@ -654,6 +694,37 @@ void MainWindow::changeEvent(QEvent *event)
     m_context.store.write(SettingsStore::kMainSection, kWindowKey, state);
 }
 
+namespace {
+
+// The Menu key, Shift+F10, or the context-menu request the platform makes of them.
+bool isMenuRequest(QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu)
+        return static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    return key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+}
+
+// Below the current row, or at the top of the list when there is none.
+QPoint menuPosition(QAbstractItemView *view)
+{
+    const QRect row = view->visualRect(view->currentIndex());
+    const QPoint at = row.isValid() ? row.bottomLeft() : QPoint(0, 0);
+    return view->viewport()->mapToGlobal(at);
+}
+
+} // namespace
+
+bool MainWindow::popupByKeyboard(QAbstractItemView *view, QEvent *event, QMenu *menu)
+{
+    if (!isMenuRequest(event))
+        return false;
+    menu->popup(menuPosition(view));
+    return true;
+}
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
@@ -661,6 +732,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::MouseButtonRelease)
             openUrlOrSay(m_context.services, this, homePageAddress());
         return QMainWindow::eventFilter(watched, event);
+    }
+    if (watched == m_treeView && isMenuRequest(event)) {
+        // The File menu, as a right click on the node gives it.
+        popupFileMenu(menuPosition(m_treeView));
+        return true;
     }
     if (watched == m_treeView && type == QEvent::KeyPress) {
         // Moving through the tree with the keyboard chooses the node as a click does.
@@ -690,6 +766,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
         return QMainWindow::eventFilter(watched, event);
     }
+    if (watched == m_cfg)
+        return popupByKeyboard(m_cfg, event, m_menus.menu(u"MnuCfg"_s)) ||
+               QMainWindow::eventFilter(watched, event);
     if (watched == m_cfg->viewport()) {
         if (type == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
@@ -698,6 +777,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     }
     for (const SectionInfo &s : allSections()) {
         QTreeView *list = m_lists[std::size_t(s.id)];
+        const auto popupOf = [this](const SectionInfo &section) {
+            return m_menus.menu(section.kind == RowKind::Cvar  ? u"MnuEdit"_s
+                                : section.kind == RowKind::Bot ? u"MnuBots"_s
+                                                               : u"MnuMaps"_s);
+        };
+        if (watched == list && popupByKeyboard(list, event, popupOf(s)))
+            return true;
         if (watched == list && type == QEvent::KeyRelease && s.id == SectionId::Manual_Bots)
             onListClicked(list);
         if (watched == list && type == QEvent::FocusIn) {
@@ -712,10 +798,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         if (button == Qt::LeftButton) {
             QTimer::singleShot(0, this, [this, list] { onListClicked(list); });
         } else if (button == Qt::RightButton) {
-            QMenu *menu = m_menus.menu(s.kind == RowKind::Cvar  ? u"MnuEdit"_s
-                                       : s.kind == RowKind::Bot ? u"MnuBots"_s
-                                                                : u"MnuMaps"_s);
-            menu->popup(QCursor::pos());
+            popupOf(s)->popup(QCursor::pos());
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -14,6 +14,8 @@
 #include <array>
 
 class CfgListWidget;
+class QAbstractItemView;
+class TabRowsWidget;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -110,7 +112,11 @@ private:
     void setDocumentShown(bool shown);
     void setCurrent(const QString &modDir, const QString &fileName);
     void modCheck(const ModTreeNode &mod);
-    void popupFileMenu();
+    void popupFileMenu(const QPoint &at);
+    // The lists' pop-up menu for the Menu key and Shift+F10: true when the event was one.
+    bool popupByKeyboard(QAbstractItemView *view, QEvent *event, QMenu *menu);
+    // The text on the right side while no document is shown.
+    void showPlaceholder();
     void onListClicked(QTreeView *list);
     // Draws a bot's name in its colours into the Bots tab's name box.
     void showColorName(const QString &name);
@@ -141,7 +147,8 @@ private:
     QLabel *m_picture = nullptr;
     QTreeView *m_treeView = nullptr;
     QTabWidget *m_tabs = nullptr;
-    QWidget *m_tabRows = nullptr;
+    TabRowsWidget *m_tabRows = nullptr;
+    QLabel *m_placeholder = nullptr;
     QPlainTextEdit *m_help = nullptr;
     QLabel *m_colorName = nullptr;
     CfgListWidget *m_cfg = nullptr;

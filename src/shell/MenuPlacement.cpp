@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/MenuPlacement.h"
 
+#include "platform/Mnemonics.h"
 #include "shell/Pictures.h"
 
 #include <QAction>
@@ -148,6 +149,9 @@ void MenuPlacement::placeAll(QWidget *lists, QWidget *tree)
                                              sep,
                                              {"MnuCfg_DeleteCfgFile", "Delete Cfg File"}});
 
+    // Every entry gets an underlined letter of its own within its menu.
+    for (QMenu *menu : std::as_const(m_menus))
+        Mnemonics::give(menu);
     buildToolbar();
     placeShortcuts(lists, tree);
     apply(CommandState::Initial);
@@ -156,6 +160,9 @@ void MenuPlacement::placeAll(QWidget *lists, QWidget *tree)
 void MenuPlacement::placeShortcuts(QWidget *lists, QWidget *tree)
 {
     m_actions.value(u"MnuFile_Save"_s)->setShortcut(QKeySequence::Save);
+    m_actions.value(u"MnuRun_StartQuakeIIIArena"_s)->setShortcut(QKeySequence(Qt::Key_F5));
+    m_actions.value(u"MnuRun_CheckConfig"_s)->setShortcut(QKeySequence(Qt::Key_F6));
+    m_actions.value(u"MnuRun_StartRemoteControl"_s)->setShortcut(QKeySequence(Qt::Key_F7));
     // The row commands act on the lists: their keys work where a list has the focus.
     const std::pair<QString, QKeySequence> rowKeys[] = {
         {u"MnuEdit_New"_s, QKeySequence(Qt::Key_Insert)},

@@ -50,8 +50,8 @@ private:
     // False, with a message saying why, when the settings file cannot hold the folder whole.
     bool isStorableGameFolder(const QString &folder);
     void accept() override;
-    // There is no Cancel: the dialog closes through Ok alone, not through Escape.
-    void reject() override {}
+    // There is no Cancel: Escape and the close box do what Ok does.
+    void reject() override { accept(); }
 
     AppContext &m_context;
     std::unique_ptr<Ui::SettingsDialog> m_ui;

@@ -65,4 +65,9 @@ inline QString saveOverUnreadRows(const QString &file)
         .arg(file);
 }
 
+// The right side of the main window while no document is chosen.
+inline const QString kChooseSetup =
+    QStringLiteral("Choose a setup in the tree, or add one with File, Add Config File");
+inline const QString kScanForMaps = QStringLiteral("Option, Scan for maps reads your game's maps");
+
 } // namespace ShellTexts

@@ -37,3 +37,13 @@ TabRowsWidget::TabRowsWidget(QTabWidget &tabs, int perRow, QWidget *parent)
     connect(&tabs, &QTabWidget::currentChanged, this, follow);
     follow(tabs.currentIndex());
 }
+
+void TabRowsWidget::step(int delta)
+{
+    const int count = m_tabs.count();
+    if (count == 0)
+        return;
+    const int next = ((m_tabs.currentIndex() + delta) % count + count) % count;
+    if (QAbstractButton *button = m_group->button(next))
+        button->click();
+}

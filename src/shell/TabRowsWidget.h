@@ -14,6 +14,9 @@ class TabRowsWidget : public QWidget
 
 public:
     TabRowsWidget(QTabWidget &tabs, int perRow, QWidget *parent = nullptr);
+    // Moves to the next tab (delta 1) or the previous one (-1), round the
+    // end, as a click on that tab does.
+    void step(int delta);
 
 Q_SIGNALS:
     // A tab was clicked, even the one already shown.

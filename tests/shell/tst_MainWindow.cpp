@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -813,12 +814,188 @@ private Q_SLOTS:
         QVERIFY(action(main(), "MnuFile_Exit")->isVisible()); // shown again afterwards
     }
 
+    void everyMenuEntryHasALetterOfItsOwn()
+    {
+        const QStringList menus{"MnuFile",     "MnuEdit", "MnuOption", "MnuOption_LayoutMenu",
+                                "MnuDatabase", "MnuRun",  "MnuHelp",   "MnuHelp_GotoWebsite",
+                                "MnuBots",     "MnuMaps", "MnuCfg"};
+        for (const QString &name : menus) {
+            auto *menu = main().findChild<QMenu *>(name);
+            QVERIFY2(menu, qPrintable(name));
+            QSet<QChar> letters;
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator())
+                    continue;
+                const qsizetype mark = a->text().indexOf(u'&');
+                QVERIFY2(mark >= 0 && mark + 1 < a->text().size(), qPrintable(a->text()));
+                const QChar letter = a->text().at(mark + 1).toLower();
+                QVERIFY2(!letters.contains(letter), qPrintable(name + ": " + a->text()));
+                letters.insert(letter);
+            }
+        }
+        // The captions read as before.
+        QCOMPARE(action(main(), "MnuMaps_RemoveAllMap")->text().remove(u'&'),
+                 QStringLiteral("Remove All Maps"));
+        QCOMPARE(action(main(), "MnuRun_StartQuakeIIIArena")->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(action(main(), "MnuRun_CheckConfig")->shortcut(), QKeySequence(Qt::Key_F6));
+        QCOMPARE(action(main(), "MnuRun_StartRemoteControl")->shortcut(), QKeySequence(Qt::Key_F7));
+    }
+
+    void theMenuKeyOpensTheListsMenus_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("server, Menu key")
+            << 1 << "Server" << int(Qt::Key_Menu) << Qt::KeyboardModifiers{} << "MnuEdit";
+        QTest::newRow("bots, Shift+F10") << 5 << "Manual_Bots" << int(Qt::Key_F10)
+                                         << Qt::KeyboardModifiers{Qt::ShiftModifier} << "MnuBots";
+        QTest::newRow("maps, Menu key")
+            << 6 << "Maps" << int(Qt::Key_Menu) << Qt::KeyboardModifiers{} << "MnuMaps";
+        QTest::newRow("cfg files, Shift+F10")
+            << 9 << "Cfg" << int(Qt::Key_F10) << Qt::KeyboardModifiers{Qt::ShiftModifier} << "MnuCfg";
+        QTest::newRow("tree, Menu key")
+            << -1 << "fs_game" << int(Qt::Key_Menu) << Qt::KeyboardModifiers{} << "MnuFile";
+    }
+
+    void theMenuKeyOpensTheListsMenus()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, widget);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, menu);
+        newDocument();
+        if (tab >= 0)
+            main().findChild<QTabWidget *>("TabMain")->setCurrentIndex(tab);
+        auto *target = main().findChild<QWidget *>(widget);
+        QVERIFY(target && target->isVisible());
+        target->setFocus();
+        QString opened;
+        QStringList entries;
+        // The tree's menu is run to its end: read it while it is open.
+        QTimer::singleShot(50, [&] {
+            if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                opened = popup->objectName();
+                for (QAction *a : popup->actions())
+                    entries.append(a->objectName());
+                popup->close();
+            }
+        });
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        QTRY_COMPARE(opened, menu);
+        if (menu == QStringLiteral("MnuMaps"))
+            QVERIFY(entries.contains("MnuMaps_RemoveAllMap"));
+        if (menu == QStringLiteral("MnuBots"))
+            QVERIFY(entries.contains("MnuBots_AddBotToLocalDatabase"));
+    }
+
+    void ctrlTabMovesBetweenTheTabs()
+    {
+        newDocument();
+        auto *tabs = main().findChild<QTabWidget *>("TabMain");
+        auto *list = main().findChild<QTreeView *>("CommandLine");
+        tabs->setCurrentIndex(0);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QTest::keyClick(tabs->currentWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 2);
+        QTest::keyClick(tabs->currentWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+        tabs->setCurrentIndex(0);
+        QTest::keyClick(tabs->currentWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), 9); // round to the last
+        QTest::keyClick(tabs->currentWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+    }
+
+    void escapeClosesTheDialogs_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("settings") << -1 << "MnuOption_Settings"
+                                  << "Frm_Settings";
+        QTest::newRow("new cvar") << 1 << "MnuEdit_New"
+                                  << "Frm_EditVariable";
+        QTest::newRow("add bot") << 5 << "MnuBots_AddBot"
+                                 << "Frm_EditBot";
+        QTest::newRow("add map") << 6 << "MnuMaps_AddMap"
+                                 << "Frm_EditMap";
+        QTest::newRow("add cfg file") << 9 << "MnuCfg_AddCfgFile"
+                                      << "Frm_AddCfgFile";
+        QTest::newRow("add mod") << -1 << "MnuFile_AddMOD"
+                                 << "Frm_AddMod";
+    }
+
+    void escapeClosesTheDialogs()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, command);
+        QFETCH(QString, dialog);
+        newDocument();
+        if (tab >= 0)
+            main().findChild<QTabWidget *>("TabMain")->setCurrentIndex(tab);
+        main().document().setDocumentChanged(false);
+        const int nodes = main().treeModel().tree().count();
+        QVERIFY(writeBytes(m_fx->path("Maplist.dat"), readBytes(fixture("maps/Maplist.dat"))));
+        QString seen;
+        bool closed = false;
+        whenModal([&](QWidget *d) {
+            seen = d->objectName();
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == d ? focus : d, Qt::Key_Escape);
+            closed = !d->isVisible();
+            if (!closed)
+                static_cast<QDialog *>(d)->done(QDialog::Rejected);
+        });
+        action(main(), command.toLatin1().constData())->trigger();
+        QCOMPARE(seen, dialog);
+        QVERIFY(closed);
+        // As Cancel: nothing added.
+        QVERIFY(!main().document().document_changed());
+        QCOMPARE(main().treeModel().tree().count(), nodes);
+    }
+
+    void theFirstLookSaysWhatToDo()
+    {
+        auto *placeholder = main().findChild<QLabel *>("LblPlaceholder");
+        QVERIFY(placeholder->isVisible());
+        QCOMPARE(placeholder->text(), ShellTexts::kChooseSetup + "\n\n" + ShellTexts::kScanForMaps);
+        const int number = newDocument();
+        QVERIFY(placeholder->isHidden());
+        // A rename by F2 shows in the caption at once.
+        auto *tree = main().findChild<QTreeView *>(QStringLiteral("fs_game"));
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F2);
+        QTRY_VERIFY(tree->findChild<QLineEdit *>() && tree->findChild<QLineEdit *>()->isVisible());
+        auto *editor = tree->findChild<QLineEdit *>();
+        editor->setText("My FFA server");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(main().treeModel().node(number).text, QStringLiteral("My FFA server"));
+        QCOMPARE(main().windowTitle(), QStringLiteral("Fragkit - [My FFA server]"));
+        // Once maps were scanned, only the first hint is left.
+        QVERIFY(writeBytes(m_fx->path("Maplist.dat"), "q3dm1\r\n"));
+        clickNode(main(), 2);
+        QVERIFY(placeholder->isVisible());
+        QCOMPARE(placeholder->text(), ShellTexts::kChooseSetup);
+        QCOMPARE(main().windowTitle(), QStringLiteral("Fragkit"));
+    }
+
     void websiteLinks()
     {
         QTest::mouseClick(main().findChild<QLabel *>("ImgFragkit"), Qt::LeftButton);
         action(main(), "MnuHelp_QuakeIIIArenaWebsite")->trigger();
         QCOMPARE(m_fx->fakes.desktop->urls.size(), 2);
         QVERIFY(m_fx->fakes.desktop->urls.first().startsWith("https://"));
+        // Without a browser a box says so.
+        m_fx->fakes.desktop->browserStarts = false;
+        prompter().expectStartingWith(Kind::Information,
+                                      QStringLiteral("No web browser could be started for https://"));
+        action(main(), "MnuHelp_FragkitWebsite")->trigger();
     }
 };
 
