@@ -122,7 +122,8 @@ void BotEditorDialog::activate()
     m_ui->LblStatus->clear();
     m_ui->CmbBotModel->clear();
     QFile list(m_window.context().path(MapsTexts::kBotModelList));
-    const QStringList botList = list.open(QIODevice::ReadOnly) ? BotModels::fromBotList(list.readAll()) : QStringList();
+    const QStringList botList =
+        list.open(QIODevice::ReadOnly) ? BotModels::fromBotList(list.readAll()) : QStringList();
     // The names the server knows first; after a line, greyed, the built-in
     // names the scanned game does not define.
     const BotModels::ModelList models =

@@ -3,6 +3,7 @@
 
 #include "bots/BotsTexts.h"
 #include "bots/ColorName.h"
+#include "bots/ColorNameDelegate.h"
 #include "bots/InternetBotDatabase.h"
 #include "document/ConfigDocument.h"
 #include "document/WindowSeam.h"
@@ -35,6 +36,8 @@ InternetBotDatabaseDialog::InternetBotDatabaseDialog(WindowSeam &window, Downloa
     m_ui->setupUi(this);
     m_ui->InternetBots->setModel(&m_bots);
     m_ui->InternetBots->header()->resizeSection(0, 24);
+    m_ui->InternetBots->setItemDelegateForColumn(LocalBotDatabase::kNameColumn,
+                                                 new ColorNameDelegate(m_ui->InternetBots));
     m_ui->InternetBots->installEventFilter(this);
     m_ui->InternetBots->viewport()->installEventFilter(this);
 

@@ -17,6 +17,7 @@ class LocalBotDatabase : public QAbstractTableModel
 
 public:
     static inline const QString kFileName = QStringLiteral("BotBase.dat");
+    static constexpr int kNameColumn = 1; // after the icon column
 
     using QAbstractTableModel::QAbstractTableModel;
 

@@ -3,6 +3,7 @@
 
 #include "bots/BotsTexts.h"
 #include "bots/ColorName.h"
+#include "bots/ColorNameDelegate.h"
 #include "bots/LocalBotDatabase.h"
 #include "document/ConfigDocument.h"
 #include "document/WindowSeam.h"
@@ -27,6 +28,8 @@ LocalBotDatabaseDialog::LocalBotDatabaseDialog(WindowSeam &window, LocalBotDatab
     m_ui->setupUi(this);
     m_ui->LocalBots->setModel(&m_bots);
     m_ui->LocalBots->header()->resizeSection(0, 24);
+    m_ui->LocalBots->setItemDelegateForColumn(LocalBotDatabase::kNameColumn,
+                                              new ColorNameDelegate(m_ui->LocalBots));
     m_ui->LocalBots->installEventFilter(this);
     m_ui->LocalBots->viewport()->installEventFilter(this);
 

@@ -2,6 +2,7 @@
 #include "shell/MainWindow.h"
 
 #include "bots/ColorName.h"
+#include "bots/ColorNameDelegate.h"
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
 #include "document/Icons.h"
@@ -41,6 +42,13 @@
 
 using namespace ShellTexts;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The Bots list's columns: the status picture, then the name.
+constexpr int kBotNameColumn = 1;
+
+} // namespace
 
 MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *parent)
     : QMainWindow(parent)
@@ -187,7 +195,10 @@ void MainWindow::buildLists()
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        list->setItemDelegate(new GridDelegate(list));
+        auto *cells = new GridDelegate(list);
+        if (s.kind == RowKind::Bot)
+            cells->setColumnDelegate(kBotNameColumn, new ColorNameDelegate(list));
+        list->setItemDelegate(cells);
         list->header()->setStretchLastSection(true);
         list->header()->setSectionsMovable(false);
         const SectionId id = s.id;

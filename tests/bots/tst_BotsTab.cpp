@@ -229,6 +229,10 @@ private Q_SLOTS:
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualRect(list->model()->index(0, 1)).center());
             QVERIFY(!d->findChild<QLabel *>("ColorName")->pixmap().isNull());
+            // The list draws the name in its colours; the row itself keeps the codes.
+            QVERIFY(drawsRed(list, list->model()->index(0, 1)));
+            QVERIFY(!drawsRed(list, list->model()->index(1, 1)));
+            QCOMPARE(list->model()->index(0, 1).data().toString(), QStringLiteral("^1Killer"));
             QTest::mouseClick(d->findChild<QPushButton *>("CmdAdd"), Qt::LeftButton);
             QTest::mouseClick(d->findChild<QPushButton *>("CmdAdd"), Qt::LeftButton);
             QTest::mouseClick(d->findChild<QPushButton *>("CmdDelete"), Qt::LeftButton);

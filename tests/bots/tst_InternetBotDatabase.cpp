@@ -77,6 +77,7 @@ private Q_SLOTS:
         QStringList names;
         QString caption;
         QString skipped;
+        bool redName = false;
         // The window shows at once and lists the index when it has come.
         std::function<void(QWidget *)> whenListed = [&](QWidget *d) {
             auto *list = d->findChild<QListWidget *>("DBList");
@@ -92,6 +93,7 @@ private Q_SLOTS:
             skipped = d->findChild<QLabel *>("LblSkipped")->text();
             auto *view = d->findChild<QTreeView *>("InternetBots");
             view->setCurrentIndex(view->model()->index(0, 1));
+            redName = view->model()->rowCount() > 0 && drawsRed(view, view->model()->index(0, 1));
             if (view->model()->rowCount() == 0) {
                 QTest::mouseClick(d->findChild<QPushButton *>("CmdCancel"), Qt::LeftButton);
                 return;
@@ -105,6 +107,7 @@ private Q_SLOTS:
         QCOMPARE(names, QStringList{"clan.txt"});
         QCOMPARE(caption, QStringLiteral("Internet Bot Database (1) Bots found"));
         QVERIFY(skipped.startsWith("1 lines"));
+        QVERIFY(redName); // "^1A" drawn red
         QCOMPARE(bots.count(), 1);
         QCOMPARE(std::get<BotRow>(bots.rowAt(1)).name(), QStringLiteral("^1A"));
         QCOMPARE(fx.windows().localBots().count(), 1);

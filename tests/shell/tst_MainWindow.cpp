@@ -790,6 +790,11 @@ private Q_SLOTS:
             for (int y = 0; y < drawn.height() && !red; ++y)
                 red = drawn.pixelColor(x, y) == QColor(255, 0, 0);
         QVERIFY(red);
+        // The list draws it in its colours too, under the grid lines when they are on.
+        QVERIFY(drawsRed(list, bots->index(0, 1)));
+        QVERIFY(!drawsRed(list, bots->index(0, 2))); // the model, "Sarge", plain
+        main().setGridLines(true);
+        QVERIFY(drawsRed(list, bots->index(0, 1)));
     }
 
     void rightClickOnANodePopsUpTheFileMenu()

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/FakeServices.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -146,4 +148,17 @@ void whenModal(std::function<void(QWidget *)> fn)
 void whenModalNamed(const QString &objectName, std::function<void(QWidget *)> fn)
 {
     QTimer::singleShot(0, [fn = std::move(fn), objectName] { pollModal(fn, 300, objectName); });
+}
+
+bool drawsRed(QAbstractItemView *view, const QModelIndex &index)
+{
+    const QImage drawn = view->viewport()->grab(view->visualRect(index)).toImage();
+    for (int x = 0; x < drawn.width(); ++x) {
+        for (int y = 0; y < drawn.height(); ++y) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (c.red() > 100 && c.green() < 60 && c.blue() < 60)
+                return true;
+        }
+    }
+    return false;
 }

@@ -4,6 +4,7 @@
 #include "platform/Services.h"
 
 #include <QList>
+#include <QModelIndex>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+
+class QAbstractItemView;
 
 // Message boxes answered from a script. A message that was not expected fails
 // the test at once (a real box would wait for a click that never comes).
@@ -137,7 +140,7 @@ class RecordingDesktop : public Desktop
 public:
     QStringList urls;
     QStringList textFiles;
-    bool editorStarts = true; // false: no text editor can be started
+    bool editorStarts = true;  // false: no text editor can be started
     bool browserStarts = true; // false: no browser can be started
     bool openUrl(const QString &address) override
     {
@@ -190,6 +193,9 @@ struct FakeServices
 
     static std::pair<Services, FakeServices> make();
 };
+
+// Whether the view draws the cell with a clearly red character (a name's ^1).
+bool drawsRed(QAbstractItemView *view, const QModelIndex &index);
 
 // Runs fn on the next modal dialog as soon as it is shown.
 void whenModal(std::function<void(QWidget *)> fn);
