@@ -45,7 +45,8 @@ int ColumnLayout::columnCount(SectionId list)
 
 ColumnLayout::ColumnLayout()
 {
-    reset();
+    for (const Column &c : columns())
+        fit(c.list, c.number, c.builtIn);
 }
 
 void ColumnLayout::reset()
@@ -57,8 +58,7 @@ void ColumnLayout::reset()
 void ColumnLayout::restore(const SettingsStore &store)
 {
     for (const Column &c : columns()) {
-        const QString current = format(width(c.list, c.number));
-        const QString text = store.read(SettingsStore::kColumnSection, c.key, current, 100);
+        const QString text = store.read(SettingsStore::kColumnSection, c.key, QString(), 100);
         bool ok = false;
         const double value = text.trimmed().toDouble(&ok);
         if (ok && value >= 0 && std::isfinite(value))

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 
 // The column widths of the ten section lists, in twips, and their 44 keys in
 // the section "ColumnHeaders" of the settings file.
@@ -32,13 +33,23 @@ public:
     ColumnLayout();
 
     double width(SectionId list, int number) const { return m_widths.value(slot(list, number)); }
-    void setWidth(SectionId list, int number, double twips) { m_widths[slot(list, number)] = twips; }
+    // A width the user chose: read from the settings file, dragged, or given by a command.
+    void setWidth(SectionId list, int number, double twips)
+    {
+        m_widths[slot(list, number)] = twips;
+        m_set.insert(slot(list, number));
+    }
+    // Whether the column's width was chosen; until then the window fits it to its content.
+    bool isSet(SectionId list, int number) const { return m_set.contains(slot(list, number)); }
+    // A width fitted to the content, kept until one is chosen.
+    void fit(SectionId list, int number, double twips) { m_widths[slot(list, number)] = twips; }
 
-    // Reads every key with the current width as its default. A value that is
-    // not a number, or is negative, keeps the current width; a larger one than
+    // Reads every key; a width read is a chosen one. A missing key, a value that
+    // is not a number, or is negative, keeps the current width; a larger one than
     // kMaxWidth becomes kMaxWidth.
     void restore(const SettingsStore &store);
     bool save(SettingsStore &store, ErrorInfo *error = nullptr) const;
+    // The built-in widths, as chosen ones.
     void reset();
     // Gives the eight cvar lists the widths of the command-line list, each rounded
     // to a whole number, a half to the even neighbour.
@@ -51,4 +62,5 @@ public:
 private:
     static int slot(SectionId list, int number) { return int(list) * 8 + number; }
     QMap<int, double> m_widths;
+    QSet<int> m_set;
 };

@@ -47,6 +47,9 @@ namespace {
 
 // The Bots list's columns: the status picture, then the name.
 constexpr int kBotNameColumn = 1;
+// The widest a column grows to show its content: a long value or description
+// is cut rather than pushing the other columns out of sight (4 inches).
+constexpr double kFittedColumnMax = 5760;
 
 } // namespace
 
@@ -404,6 +407,7 @@ void MainWindow::SelectTreeNode(int number)
         }
         applyCommandState(CommandState::Document);
         setDocumentShown(true);
+        fitUnsetColumns();
         const ModTreeNode mod = m_tree.node(m_tree.tree().modNodeOf(number));
         setCurrent(mod.tag, node.tag);
         // A file with more than a header that gives no row is no document as
@@ -552,6 +556,28 @@ void MainWindow::applyColumnLayout()
         const double pixels = m_layout.width(c.list, c.number) * logicalDpiX() / 1440.0;
         list->setColumnWidth(c.number - 1,
                              qRound(qMin(pixels, double(list->header()->maximumSectionSize()))));
+    }
+    m_applyingLayout = false;
+}
+
+void MainWindow::fitUnsetColumns()
+{
+    m_applyingLayout = true;
+    const double dpi = logicalDpiX();
+    for (const ColumnLayout::Column &c : ColumnLayout::columns()) {
+        QTreeView *list = m_lists[std::size_t(c.list)];
+        const int column = c.number - 1;
+        // The icon column has its picture's width; the last one fills the list.
+        if (c.number == 1 || column >= list->header()->count() - 1 || m_layout.isSet(c.list, c.number))
+            continue;
+        const int builtIn = qRound(c.builtIn * dpi / 1440.0);
+        const int content = std::max(list->header()->sectionSizeHint(column),
+                                     static_cast<QAbstractItemView *>(list)->sizeHintForColumn(column));
+        const int pixels = std::min(content, qRound(kFittedColumnMax * dpi / 1440.0));
+        if (pixels <= builtIn)
+            continue; // the designed width holds it
+        list->setColumnWidth(column, pixels);
+        m_layout.fit(c.list, c.number, pixels * 1440.0 / dpi);
     }
     m_applyingLayout = false;
 }

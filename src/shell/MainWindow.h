@@ -89,6 +89,8 @@ public:
     // Column widths: restored at load; Set, Reset and Save Layout.
     const ColumnLayout &columnLayout() const { return m_layout; }
     void applyColumnLayout();
+    // Columns whose width nobody chose yet start as wide as what they show (capped).
+    void fitUnsetColumns();
     void setLayout();
     void resetLayout();
     void saveLayout();

@@ -424,17 +424,22 @@ private Q_SLOTS:
         m_fx->newDocument();
         const ColumnLayout &layout = main().columnLayout();
         QCOMPARE(layout.width(SectionId::CommandLine, 2), 1234.5);
-        QCOMPARE(layout.width(SectionId::Server, 3), 2500.0); // garbage keeps the design width
+        // Garbage is no chosen width: the column keeps at least its design width, wider to fit its values.
+        QVERIFY(!layout.isSet(SectionId::Server, 3));
+        QVERIFY(layout.width(SectionId::Server, 3) >= 2500.0);
+        QVERIFY(layout.isSet(SectionId::CommandLine, 2));
+        const double server = layout.width(SectionId::Server, 2);
+        const double maps = layout.width(SectionId::Maps, 2);
         showTab(1);
         prompter().expect(Kind::Information, ShellTexts::kOnlyOnCommandLine);
         trigger("MnuOption_SetLayout");
-        QCOMPARE(layout.width(SectionId::Server, 2), 3000.0);
+        QCOMPARE(layout.width(SectionId::Server, 2), server);
         showTab(0);
         prompter().expect(Kind::YesNo, ShellTexts::kMakeColumnsAlike, true);
         trigger("MnuOption_SetLayout");
         QCOMPARE(layout.width(SectionId::Server, 2), 1234.0);
         QCOMPARE(layout.width(SectionId::Info, 2), 1234.0);
-        QCOMPARE(layout.width(SectionId::Maps, 2), 1000.0);
+        QCOMPARE(layout.width(SectionId::Maps, 2), maps);
         trigger("MnuOption_SaveLayout");
         QCOMPARE(m_fx->context().store.read("ColumnHeaders", "PB_Colom_2", "", 100), QStringLiteral("1234"));
         trigger("MnuOption_ResetLayout");

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -988,6 +989,58 @@ private Q_SLOTS:
         QVERIFY(placeholder->isVisible());
         QCOMPARE(placeholder->text(), ShellTexts::kChooseSetup);
         QCOMPARE(main().windowTitle(), QStringLiteral("Fragkit"));
+    }
+
+    void columnsFitTheirContentUntilAWidthIsChosen_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("skillWidth"); // in twips; 0: fitted
+        QTest::newRow("first run") << QByteArray() << 0;
+        QTest::newRow("a stored width wins")
+            << QByteArray("[ColumnHeaders]\r\nManual_Bots_Colom_4=900\r\n") << 900;
+    }
+
+    void columnsFitTheirContentUntilAWidthIsChosen()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, skillWidth);
+        m_fx = std::make_unique<GuiFixture>();
+        QVERIFY(writeBytes(m_fx->path("Fragkit.ini"), readBytes(m_fx->path("Fragkit.ini")) + stored));
+        QVERIFY(m_fx->startShown());
+        const int number = newDocument();
+        SectionModel *bots = main().document().section(SectionId::Manual_Bots);
+        bots->clear();
+        bots->insertAt(1, BotRow{"^5Angelyss the Unbeaten", "Sarge", "Hurt Me Plenty", "blue", "0"});
+        action(main(), "MnuFile_Save")->trigger();
+        clickNode(main(), 2);
+        clickNode(main(), number);
+        const double dpi = main().logicalDpiX();
+        for (const char *name : {"Manual_Bots", "Maps", "Server"}) {
+            auto *list = main().findChild<QTreeView *>(name);
+            for (int column = 1; column < list->header()->count() - 1; ++column) {
+                const int content =
+                    std::max(list->header()->sectionSizeHint(column),
+                             static_cast<QAbstractItemView *>(list)->sizeHintForColumn(column));
+                const int width = list->columnWidth(column);
+                if (QByteArray(name) == "Manual_Bots" && column == 3 && skillWidth > 0) {
+                    QCOMPARE(width, qRound(skillWidth * dpi / 1440.0));
+                    continue;
+                }
+                QVERIFY2(width >= std::min(content, qRound(4 * dpi)),
+                         qPrintable(QStringLiteral("%1 column %2: %3 < %4")
+                                        .arg(name)
+                                        .arg(column)
+                                        .arg(width)
+                                        .arg(content)));
+            }
+        }
+        // A width the user drags is kept, also when the next setup is shown.
+        auto *list = main().findChild<QTreeView *>("Manual_Bots");
+        list->header()->resizeSection(1, 40);
+        QVERIFY(main().columnLayout().isSet(SectionId::Manual_Bots, 2));
+        clickNode(main(), 2);
+        clickNode(main(), number);
+        QCOMPARE(list->columnWidth(1), 40);
     }
 
     void websiteLinks()
