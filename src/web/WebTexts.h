@@ -9,6 +9,8 @@ namespace WebTexts {
 inline const QString kTransferFailed =
     QStringLiteral("An error has occured in the file transfer.  Please try again later.");
 inline const QString kUpdatesFile = QStringLiteral("updates.dat");
+// In the update window while the notes are fetched.
+inline const QString kChecking = QStringLiteral("Checking\u2026");
 
 inline QString idLine(const QString &localName)
 {

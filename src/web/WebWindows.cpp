@@ -33,8 +33,8 @@ UpdateDialog::~UpdateDialog() = default;
 
 void UpdateDialog::open()
 {
-    m_ui->Txtupdate->clear();
-    // Shown modal at once, drawn empty first while the download runs.
+    m_ui->Txtupdate->setPlainText(kChecking);
+    // Shown modal at once, saying it is checking while the download runs.
     setWindowModality(Qt::ApplicationModal);
     show();
     QCoreApplication::processEvents();

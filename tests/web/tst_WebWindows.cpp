@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace TestSupport;
@@ -55,6 +57,32 @@ private Q_SLOTS:
         fx.action("MnuHelp_SearchForNewVersion")->trigger();
         QVERIFY(fx.fakes.prompter->allAnswered());
         QVERIFY(!fx.main().findChild<QWidget *>("Frm_Update")->isVisible());
+    }
+
+    void theUpdateWindowSaysItIsChecking()
+    {
+        // A proxy that takes the connection and says nothing: the window waits.
+        QTcpServer proxy;
+        QVERIFY(proxy.listen(QHostAddress::LocalHost));
+        GuiFixture fx(QStringLiteral("Access=Proxy\r\nProxy=127.0.0.1\r\nPort=%1\r\nTimeout=10\r\n")
+                          .arg(proxy.serverPort())
+                          .toLatin1());
+        QVERIFY(fx.start());
+        QString shown;
+        bool visible = false;
+        connect(&proxy, &QTcpServer::newConnection, &proxy, [&] {
+            QTcpSocket *client = proxy.nextPendingConnection();
+            auto *window = fx.main().findChild<QWidget *>("Frm_Update");
+            visible = window && window->isVisible();
+            if (window)
+                shown = window->findChild<QPlainTextEdit *>("Txtupdate")->toPlainText();
+            client->abort(); // the fetch fails now
+        });
+        fx.fakes.prompter->expect(Kind::Information, WebTexts::kTransferFailed);
+        fx.fakes.prompter->expect(Kind::Information, WebTexts::kTransferFailed);
+        fx.action("MnuHelp_SearchForNewVersion")->trigger();
+        QVERIFY(visible);
+        QCOMPARE(shown, WebTexts::kChecking);
     }
 };
 
