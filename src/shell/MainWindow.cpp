@@ -146,8 +146,16 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
     for (const auto &[key, delta] : tabKeys) {
         auto *shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, this, [this, delta] {
-            if (m_tabs->isVisible())
-                m_tabRows->step(delta);
+            if (!m_tabs->isVisible())
+                return;
+            const QWidget *focus = QApplication::focusWidget();
+            const bool inPages = focus && m_tabs->isAncestorOf(focus);
+            m_tabRows->step(delta);
+            // The keys follow to the page shown: its first list.
+            if (inPages) {
+                if (auto *list = m_tabs->currentWidget()->findChild<QAbstractItemView *>())
+                    list->setFocus(Qt::TabFocusReason);
+            }
         });
     }
     // The caption follows a rename of the current document.
@@ -235,6 +243,14 @@ void MainWindow::buildLists()
         m_help->clear();
         m_help->setVisible(true);
     });
+    // Tab goes from the tree to the lists of the page shown, then to the help box.
+    QWidget *previous = m_treeView;
+    for (const SectionInfo &s : allSections()) {
+        QWidget::setTabOrder(previous, m_lists[std::size_t(s.id)]);
+        previous = m_lists[std::size_t(s.id)];
+    }
+    QWidget::setTabOrder(previous, m_cfg);
+    QWidget::setTabOrder(m_cfg, m_help);
 }
 
 void MainWindow::placeCommands()

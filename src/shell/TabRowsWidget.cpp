@@ -26,6 +26,10 @@ TabRowsWidget::TabRowsWidget(QTabWidget &tabs, int perRow, QWidget *parent)
         grid->addWidget(button, i / perRow, i % perRow);
     }
     tabs.tabBar()->hide();
+    // The hidden bar would hold the focus chain (the tab widget hands focus to it): Tab
+    // would never leave the widget before it. The buttons and the pages take the keys.
+    tabs.tabBar()->setFocusPolicy(Qt::NoFocus);
+    tabs.setFocusPolicy(Qt::NoFocus);
     connect(m_group, &QButtonGroup::idClicked, this, [this](int index) {
         m_tabs.setCurrentIndex(index);
         Q_EMIT tabClicked(index);

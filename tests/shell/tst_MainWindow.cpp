@@ -898,6 +898,22 @@ private Q_SLOTS:
             QVERIFY(entries.contains("MnuBots_AddBotToLocalDatabase"));
     }
 
+    void tabGoesFromTheTreeToTheLists()
+    {
+        newDocument();
+        main().findChild<QTabWidget *>("TabMain")->setCurrentIndex(5);
+        auto *tree = main().findChild<QTreeView *>(QStringLiteral("fs_game"));
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        QTest::keyClick(tree, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), main().findChild<QTreeView *>("Manual_Bots"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), main().findChild<QTreeView *>("Bots_Settings"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), tree);
+    }
+
     void ctrlTabMovesBetweenTheTabs()
     {
         newDocument();
@@ -916,6 +932,13 @@ private Q_SLOTS:
         QCOMPARE(tabs->currentIndex(), 9); // round to the last
         QTest::keyClick(tabs->currentWidget(), Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(tabs->currentIndex(), 0);
+        // From a list the keys follow to the list of the page shown.
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 6);
+        QCOMPARE(QApplication::focusWidget(), main().findChild<QTreeView *>("Maps"));
     }
 
     void escapeClosesTheDialogs_data()
