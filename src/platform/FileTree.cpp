@@ -43,19 +43,17 @@ Entry::Type typeOf(mode_t mode)
     return Entry::Type::Other;
 }
 
-// Empties the folder open as fd, depth first. Folders that came without the
-// right to enter them are opened up first: they are ours to remove.
-int emptyFolder(int fd, QByteArray &failedName, int depth)
+// Calls visit(fd, name, status) for every entry of the folder open as fd but
+// "." and "..", links not followed. Takes fd over and closes it; gives 0, or the
+// system's error when the folder cannot be read.
+template <typename Visit> int eachEntry(int fd, Visit visit)
 {
-    if (depth > 256)
-        return ELOOP;
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
         const int failure = errno;
         ::close(fd);
         return failure;
     }
-    int failure = 0;
     while (const dirent *d = ::readdir(dir)) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
             continue;
@@ -63,25 +61,40 @@ int emptyFolder(int fd, QByteArray &failedName, int depth)
         {};
         if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
+        visit(fd, d->d_name, st);
+    }
+    ::closedir(dir);
+    return 0;
+}
+
+// Empties the folder open as fd, depth first. Folders that came without the
+// right to enter them are opened up first: they are ours to remove.
+int emptyFolder(int fd, QByteArray &failedName, int depth)
+{
+    if (depth > 256) {
+        ::close(fd);
+        return ELOOP;
+    }
+    int failure = 0;
+    const int unreadable = eachEntry(fd, [&](int folder, const char *name, const struct stat &st) {
         if (S_ISDIR(st.st_mode)) {
-            ::fchmodat(fd, d->d_name, S_IRWXU, 0);
-            const int child = ::openat(fd, d->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ::fchmodat(folder, name, S_IRWXU, 0);
+            const int child = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0) {
                 failure = failure ? failure : errno;
-                failedName = d->d_name;
-                continue;
+                failedName = name;
+                return;
             }
             if (const int inner = emptyFolder(child, failedName, depth + 1); inner != 0 && failure == 0)
                 failure = inner;
         }
-        if (::unlinkat(fd, d->d_name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT &&
+        if (::unlinkat(folder, name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT &&
             failure == 0) {
             failure = errno;
-            failedName = d->d_name;
+            failedName = name;
         }
-    }
-    ::closedir(dir);
-    return failure;
+    });
+    return unreadable ? unreadable : failure;
 }
 
 } // namespace
@@ -93,26 +106,14 @@ QList<Entry> entries(const QString &folder, bool followLink)
                           O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return out;
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return out;
-    }
-    while (const dirent *d = ::readdir(dir)) {
-        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
-            continue;
-        struct stat st
-        {};
-        if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+    eachEntry(fd, [&out](int, const char *name, const struct stat &st) {
         Entry entry;
-        entry.rawName = QByteArray(d->d_name);
+        entry.rawName = QByteArray(name);
         entry.name = textOf(entry.rawName);
         entry.type = typeOf(st.st_mode);
         entry.size = qint64(st.st_size);
         out.append(entry);
-    }
-    ::closedir(dir);
+    });
     std::sort(out.begin(), out.end(), [](const Entry &a, const Entry &b) { return a.rawName < b.rawName; });
     return out;
 }
