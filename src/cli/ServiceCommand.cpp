@@ -142,6 +142,10 @@ int service(Cli::Run &run)
         return Cli::kFailed;
     }
     if (parser.isSet(print)) {
+        if (const QString problem = ServiceUnit::optionsProblem(options); !problem.isEmpty()) {
+            run.err << "fragkit-cli: " << problem << Qt::endl;
+            return Cli::kFailed;
+        }
         run.out << ServiceUnit::unitText(options);
         return Cli::kOk;
     }

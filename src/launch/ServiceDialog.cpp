@@ -164,12 +164,15 @@ ServiceManager ServiceDialog::serviceManager() const
 void ServiceDialog::updateUnit()
 {
     const ServiceUnit::Options o = options();
-    const bool usable = !o.name.isEmpty() && !o.cli.isEmpty() && (!o.system || !o.runAs.isEmpty());
+    const QString problem = o.cli.isEmpty() ? QString() : ServiceUnit::optionsProblem(o);
+    const bool usable =
+        !o.name.isEmpty() && !o.cli.isEmpty() && (!o.system || !o.runAs.isEmpty()) && problem.isEmpty();
     m_unit->setPlainText(usable            ? ServiceUnit::unitText(o)
                          : o.cli.isEmpty() ? u"fragkit-cli, which the unit runs, is not found."_s
                          : o.name.isEmpty()
                              ? u"Give the service a name of letters, digits, \"_\", \".\" and \"-\"."_s
-                             : u"Give the account the server runs as."_s);
+                         : o.system && o.runAs.isEmpty() ? u"Give the account the server runs as."_s
+                                                         : problem);
     m_install->setEnabled(usable);
 }
 

@@ -55,7 +55,7 @@ bool ServiceManager::runAll(const QList<QStringList> &commands, Report &report)
 ServiceManager::Report ServiceManager::install(const ServiceUnit::Options &options, bool start)
 {
     Report report;
-    if (const QString problem = ServiceUnit::executableProblem(options.cli); !problem.isEmpty()) {
+    if (const QString problem = ServiceUnit::optionsProblem(options); !problem.isEmpty()) {
         report.ok = false;
         report.lines.append(problem);
         return report;

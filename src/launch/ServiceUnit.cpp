@@ -2,6 +2,9 @@
 #include "launch/ServiceUnit.h"
 
 #include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +89,28 @@ QString executableProblem(const QString &path)
             return u"systemd runs no program whose path holds quotes, backslashes or control characters: "_s +
                    path;
     }
+    return {};
+}
+
+QString optionsProblem(const Options &o)
+{
+    if (QString problem = executableProblem(o.cli); !problem.isEmpty())
+        return problem;
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
+    for (const QString &path : {o.programFolder, o.document, o.gameFolder}) {
+        if (std::none_of(path.cbegin(), path.cend(), isControl))
+            continue;
+        // Said with the characters escaped, so the message is one line too.
+        QString shown;
+        for (const QChar c : path)
+            shown += isControl(c) ? u"\\x%1"_s.arg(c.unicode(), 2, 16, QChar(u'0')) : QString(c);
+        return u"a service cannot name a path with control characters: "_s + shown;
+    }
+    // The names useradd accepts: a letter or "_" first, then letters, digits, "_", "-", "." and a final "$".
+    static const QRegularExpression userName(u"^[A-Za-z_][A-Za-z0-9_.-]*\\$?$"_s);
+    if (o.system && !userName.match(o.runAs).hasMatch())
+        return u"not a user name: "_s +
+               (o.runAs.contains(u'\n') ? o.runAs.left(o.runAs.indexOf(u'\n')) + u"..."_s : o.runAs);
     return {};
 }
 

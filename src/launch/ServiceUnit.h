@@ -35,6 +35,10 @@ QString quotedPath(const QString &path);
 
 // Why systemd would not run the program at that path; empty when it would.
 QString executableProblem(const QString &path);
+// Why no unit can be written for these options: a program systemd would not
+// run, a path with a control character (a line break would start a line of
+// its own in the unit), or an account that is no user name. Empty when fine.
+QString optionsProblem(const Options &options);
 
 // The unit's text.
 QString unitText(const Options &options);

@@ -134,6 +134,42 @@ private Q_SLOTS:
         const QString said = QString::fromUtf8(verify.readAll());
         QVERIFY2(verify.exitCode() == 0 && said.isEmpty(), qPrintable(said));
     }
+
+    void whatNoUnitCanHoldIsRefused_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("runAs");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("plain") << "/srv/fragkit"
+                               << "games" << false;
+        QTest::newRow("a space and a percent sign") << "/srv/my 100% server"
+                                                    << "games" << false;
+        QTest::newRow("a line break would add a line to the unit") << "/srv/x\nExecStartPre=/bin/sh -c id"
+                                                                   << "games" << true;
+        QTest::newRow("a carriage return") << "/srv/x\ry"
+                                           << "games" << true;
+        QTest::newRow("an account that is no user name") << "/srv/fragkit"
+                                                         << "games\nUser=root" << true;
+        QTest::newRow("an account with a space") << "/srv/fragkit"
+                                                 << "the games" << true;
+    }
+
+    void whatNoUnitCanHoldIsRefused()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, runAs);
+        QFETCH(bool, refused);
+        ServiceUnit::Options o;
+        o.name = "srv";
+        o.system = true;
+        o.runAs = runAs;
+        o.cli = "/usr/bin/fragkit-cli";
+        o.programFolder = folder;
+        o.document = folder + "/Data/Data1.frk";
+        o.gameFolder = "/srv/game";
+        o.homeDirectory = "/home/games";
+        QCOMPARE(!ServiceUnit::optionsProblem(o).isEmpty(), refused);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstServiceUnit)
