@@ -366,7 +366,12 @@ void PlayersPane::changeMap()
     if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
         return;
     const QString map = maps[list->currentRow()].map_name;
-    if (!isSafeText(map) || map.contains(u' ') || !prompter.questionYesNo(this, changeMapQuestion(map)))
+    // The name comes from a downloaded archive's arena file.
+    if (!isSafeText(map) || map.contains(u' ')) {
+        prompter.information(this, unsafeMapName(map));
+        return;
+    }
+    if (!prompter.questionYesNo(this, changeMapQuestion(map)))
         return;
     // A setup that allows cheats keeps them on the new map.
     sendChecked((cheatsOf(m_window.document()) ? u"devmap "_s : u"map "_s) + map);
