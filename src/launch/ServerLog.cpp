@@ -37,7 +37,8 @@ bool begin(const QString &path, const QString &program, const QStringList &argum
                 *error = folder + u": the folder cannot be created"_s;
             return false;
         }
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     QFile log(path);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -48,7 +49,8 @@ bool begin(const QString &path, const QString &program, const QStringList &argum
     log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString line = u"==== "_s + QDateTime::currentDateTime().toString(Qt::ISODate) + u" start: "_s +
                          QStringList(QStringList{program} + withoutSecrets(arguments)).join(u' ') + u'\n';
-    if (log.write(line.toUtf8()) < 0 || !log.flush()) {
+    const QByteArray bytes = line.toUtf8();
+    if (log.write(bytes) != bytes.size() || !log.flush()) {
         if (error)
             *error = path + u": "_s + log.errorString();
         return false;

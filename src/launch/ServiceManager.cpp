@@ -63,8 +63,8 @@ ServiceManager::Report ServiceManager::install(const ServiceUnit::Options &optio
     const QString path = unitFile(options.name, options.system);
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ServiceUnit::unitText(options).toUtf8()) < 0 ||
-        !commitComplete(file)) {
+    const QByteArray unit = ServiceUnit::unitText(options).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(unit) != unit.size() || !commitComplete(file)) {
         report.ok = false;
         report.lines.append(u"The unit cannot be written to "_s + path + u": "_s + file.errorString() +
                             (options.system ? u" (a system unit needs the superuser: sudo)"_s : QString()));

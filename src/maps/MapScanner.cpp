@@ -712,7 +712,8 @@ void MapScanner::complete()
         }
     }
     QSaveFile note(QDir(m_stage).filePath(kCommitNote));
-    if (!note.open(QIODevice::WriteOnly) || note.write(items.join(u'\n').toUtf8()) < 0 ||
+    const QByteArray noteText = items.join(u'\n').toUtf8();
+    if (!note.open(QIODevice::WriteOnly) || note.write(noteText) != noteText.size() ||
         !commitComplete(note)) {
         writeFailed(ErrorInfo::fromFailedWrite(note, QDir::toNativeSeparators(note.fileName())));
         return;
