@@ -35,6 +35,10 @@ namespace {
 const QString kRefreshKey = u"Players_Refresh"_s;
 // How long the datagrams of one "status" may lie apart.
 constexpr int kQuietMs = 300;
+// A table of 64 players is a few kilobytes in well under a second: a server that
+// keeps sending is read after this much, or this long, instead of never.
+constexpr qsizetype kMaxTableBytes = 256 * 1024;
+constexpr int kMaxTableMs = 2000;
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &text)
 {
@@ -164,13 +168,19 @@ void PlayersPane::pollNow()
     if (!target)
         return;
     m_replies.clear();
+    m_repliesBytes = 0;
     m_poll->send(Rcon::statusDatagram(target->password), target->address, target->port);
 }
 
 void PlayersPane::received(const QByteArray &datagram)
 {
     // A long table comes in several datagrams, a row cut between two of them.
+    if (m_replies.isEmpty())
+        m_collecting.start();
+    else if (m_repliesBytes >= kMaxTableBytes || m_collecting.elapsed() >= kMaxTableMs)
+        return; // the quiet timer runs out and reads what came
     m_replies.append(datagram);
+    m_repliesBytes += datagram.size();
     m_quiet.start();
 }
 
@@ -178,6 +188,7 @@ void PlayersPane::readTable()
 {
     const auto table = ServerStatus::parseStatus(ServerStatus::joinReplies(m_replies));
     m_replies.clear();
+    m_repliesBytes = 0;
     if (!table)
         return;
     const int row = chosenRow();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTimer>
 #include <QWidget>
@@ -82,6 +83,8 @@ private:
     std::unique_ptr<RconClient> m_poll;
     std::unique_ptr<PlayerTableModel> m_model;
     QList<QByteArray> m_replies;
+    qsizetype m_repliesBytes = 0;
+    QElapsedTimer m_collecting; // since the first datagram of the table
     QTimer m_pollTimer;
     QTimer m_quiet;
     QTimer m_banWindow;

@@ -190,6 +190,25 @@ private Q_SLOTS:
         QCOMPARE(control<QPlainTextEdit>("OntvData")->toPlainText(), QString());
     }
 
+    // A server that keeps sending after its table is read after a bounded time, not never.
+    void aServerThatNeverStopsSendingIsReadAnyway()
+    {
+        start();
+        PlayersPane &pane = console().players();
+        ScriptedPeer peer({ScriptedPeer::Step{readBytes(fixture("remote/status_ioq3_1.dat"))},
+                           ScriptedPeer::Step{readBytes(fixture("remote/status_ioq3_2.dat"))},
+                           ScriptedPeer::Step{P + "print\n", false, 100, 100}});
+        control<QLineEdit>("Txt_IP")->setText("127.0.0.1");
+        control<QLineEdit>("Txt_Port")->setText(QString::number(peer.port()));
+        control<QLineEdit>("Txt_Passw")->setText("secret");
+        QElapsedTimer clock;
+        clock.start();
+        pane.pollNow();
+        QTRY_VERIFY_WITH_TIMEOUT(pane.isVisible(), 5000);
+        QVERIFY(clock.elapsed() < 5000); // the drip lasts 10 s
+        QCOMPARE(pane.model().rowCount(), 12);
+    }
+
     // Kick and a map change ask first; the command goes through the console.
     void thePlayersActions()
     {
