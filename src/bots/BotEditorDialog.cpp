@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bots/BotEditorDialog.h"
 
+#include "document/ConsoleName.h"
+
 #include "bots/BotModels.h"
 #include "bots/BotsTexts.h"
 #include "bots/ColorName.h"
@@ -196,10 +198,15 @@ void BotEditorDialog::accept()
         m_window.context().services.prompter->information(this, DocumentTexts::kUnstorableText);
         return;
     }
-    m_timer.stop();
     const BotRow row(m_ui->TxtNameCode->text(), m_ui->CmbBotModel->currentText(),
                      m_ui->CmbBotSkill->currentText(), m_ui->CmbBotTeam->currentText(),
                      m_ui->TxtDelay->text());
+    // Nothing goes into the setup that would give the server a command of its own.
+    if (const auto found = ConsoleName::rowFindings(SectionId::Manual_Bots, 0, row); !found.isEmpty()) {
+        m_window.context().services.prompter->information(this, found.first().message);
+        return;
+    }
+    m_timer.stop();
     SectionModel &bots = *m_window.document().section(SectionId::Manual_Bots);
     m_window.document().setDocumentChanged(true);
     if (isAddMode()) {

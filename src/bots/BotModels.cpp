@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bots/BotModels.h"
 
+#include "document/ConsoleName.h"
+#include "maps/BotScript.h"
 #include "maps/MapsTexts.h"
 #include "platform/Cp1252.h"
 
@@ -70,7 +72,8 @@ QStringList scannedNames(const QString &programFolder)
         if (!script.open(QIODevice::ReadOnly))
             continue;
         for (const QString &name : namesInScript(script.read(1 << 20))) {
-            if (Cp1252::isStorableField(name) && !names.contains(name))
+            if (Cp1252::isStorableField(name) &&
+                ConsoleName::fault(name, ConsoleName::Kind::Word).isEmpty() && !names.contains(name))
                 names.append(name);
         }
     }
@@ -79,38 +82,7 @@ QStringList scannedNames(const QString &programFolder)
 
 QStringList namesInScript(const QByteArray &bytes)
 {
-    const QString text = Cp1252::decode(bytes);
-    QStringList tokens;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text[i];
-        if (c.unicode() <= u' ') {
-            ++i;
-        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'/') {
-            while (i < n && text[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
-            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == u'"') {
-            const qsizetype end = text.indexOf(u'"', i + 1);
-            tokens.append(text.mid(i + 1, (end < 0 ? n : end) - i - 1));
-            i = end < 0 ? n : end + 1;
-        } else {
-            const qsizetype start = i;
-            while (i < n && text[i].unicode() > u' ')
-                ++i;
-            tokens.append(text.mid(start, i - start));
-        }
-    }
-    QStringList names;
-    for (qsizetype t = 0; t + 1 < tokens.size(); ++t) {
-        if (tokens[t].compare(QStringLiteral("name"), Qt::CaseInsensitive) == 0 && !tokens[t + 1].isEmpty() &&
-            tokens[t + 1] != u"{" && tokens[t + 1] != u"}")
-            names.append(tokens[++t]);
-    }
-    return names;
+    return BotScript::names(bytes);
 }
 
 ModelList modelList(const QStringList &botList, const QStringList &scanned)
@@ -121,7 +93,9 @@ ModelList modelList(const QStringList &botList, const QStringList &scanned)
         return list;
     }
     for (const QString &name : scanned + botList) {
-        if (!name.isEmpty() && !list.known.contains(name, Qt::CaseInsensitive))
+        // "addbot" takes the name as a word of the console: nothing else may ride on it.
+        if (!name.isEmpty() && ConsoleName::fault(name, ConsoleName::Kind::Word).isEmpty() &&
+            !list.known.contains(name, Qt::CaseInsensitive))
             list.known.append(name);
     }
     for (const QString &name : builtIn()) {

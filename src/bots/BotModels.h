@@ -22,12 +22,13 @@ QStringList namesInScript(const QByteArray &bytes);
 
 // The names the scanned game data defines: the bots scan's "botnames/*.txt"
 // (name order), then the extracted "scripts/*.bot" files; each name once, only
-// names a document can hold.
+// names a document can hold and the server's console can take as one word.
 QStringList scannedNames(const QString &programFolder);
 
 // The editor's model list: the names the scanned game defines (from
 // "BotList.dat" and the bots scan), then the built-in names it does not define,
-// each name once without regard to case, the scanned spelling winning. Before
+// each name once without regard to case, the scanned spelling winning; a name
+// the server's console cannot take as one word is left out. Before
 // any bots scan, the built-in names alone.
 struct ModelList
 {

@@ -80,23 +80,6 @@ inline QString setAgain(const QString &cvar, const QString &tab, int row)
            QString::number(row) + QStringLiteral(", which wins; this row has no effect. Remove one of them.");
 }
 
-inline QString controlInValue(const QString &what, int code)
-{
-    return QStringLiteral("The ") + what + QStringLiteral(" holds the control character ") +
-           QStringLiteral("\\x%1").arg(code, 2, 16, QChar(u'0')) +
-           (code == 0 ? QStringLiteral(" (a NUL byte), where the server stops reading its config")
-                      : QStringLiteral(", which the server does not read as text")) +
-           QStringLiteral(". Remove it.");
-}
-
-inline QString quoteInValue(const QString &what)
-{
-    return QStringLiteral("The ") + what +
-           QStringLiteral(
-               " holds a double quote, which ends its quoted text early and breaks the generated line. "
-               "Remove the double quote.");
-}
-
 inline QString badPort(const QString &value)
 {
     return QStringLiteral("The port ") + quoted(value) +

@@ -4,6 +4,7 @@
 #include "bots/BotModels.h"
 #include "check/CheckTexts.h"
 #include "document/ConfigDocument.h"
+#include "document/ConsoleName.h"
 #include "editing/CvarCatalogue.h"
 #include "maps/MapCatalogue.h"
 #include "platform/GameFolder.h"
@@ -86,16 +87,6 @@ struct Place
     int row = 0;
 };
 
-// The first control character (but tab) of a text, as its code; nothing when there is none.
-std::optional<int> controlIn(QStringView text)
-{
-    for (const QChar c : text) {
-        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f)
-            return int(c.unicode());
-    }
-    return std::nullopt;
-}
-
 // The cvar rows: names, repeats, quotes, the port and the rcon password.
 // Gives the number of player slots the setup leaves.
 int checkCvars(const CheckInput &input, Findings &findings)
@@ -127,12 +118,6 @@ int checkCvars(const CheckInput &input, Findings &findings)
                 }
                 continue;
             }
-            if (row->value().contains(u'"'))
-                findings.add(Severity::Error, id, position,
-                             CheckTexts::quoteInValue(u"value of "_s + row->cvar()));
-            if (const auto code = controlIn(row->cvar() + row->value()))
-                findings.add(Severity::Error, id, position,
-                             CheckTexts::controlInValue(u"value of "_s + row->cvar(), *code));
             if (id == SectionId::pb || name.isEmpty())
                 continue;
             if (name == u"net_port"_s && !Rcon::port(row->value()))
@@ -189,12 +174,6 @@ void checkBots(const CheckInput &input, int slots, Findings &findings)
         if (!names.isEmpty() && !defined.contains(model.toLower()))
             findings.add(Severity::Error, SectionId::Manual_Bots, position,
                          CheckTexts::unknownBot(model, nearestName(model, names)));
-        if (bot.name().contains(u'"'))
-            findings.add(Severity::Error, SectionId::Manual_Bots, position,
-                         CheckTexts::quoteInValue(u"bot's name"_s));
-        if (const auto code = controlIn(bot.joined()))
-            findings.add(Severity::Error, SectionId::Manual_Bots, position,
-                         CheckTexts::controlInValue(u"bot"_s, *code));
         if (position == slots + 1)
             findings.add(Severity::Error, SectionId::Manual_Bots, position,
                          CheckTexts::tooManyBots(position, slots));
@@ -230,12 +209,6 @@ void checkRotation(const CheckInput &input, Findings &findings)
     for (int position = 1; position <= maps.count(); ++position) {
         const auto &entry = std::get<MapRow>(maps.rowAt(position));
         const QString map = entry.map_name();
-        if (entry.joined().contains(u'"'))
-            findings.add(Severity::Error, SectionId::Maps, position,
-                         CheckTexts::quoteInValue(u"rotation entry"_s));
-        if (const auto code = controlIn(entry.joined()))
-            findings.add(Severity::Error, SectionId::Maps, position,
-                         CheckTexts::controlInValue(u"rotation entry"_s, *code));
         if (leadingNumber(entry.timelimit()) <= 0 && leadingNumber(entry.fraglimit()) <= 0 &&
             leadingNumber(entry.capturelimit()) <= 0)
             findings.add(Severity::Warning, SectionId::Maps, position, CheckTexts::neverEnds(map));
@@ -267,6 +240,9 @@ QList<CheckFinding> ConfigCheck(const CheckInput &input)
     Findings findings;
     if (!input.document)
         return {};
+    // What would give the server a command of its own, or break a line of the config.
+    for (const ConsoleName::Finding &f : ConsoleName::findings(*input.document, input.modDir))
+        findings.add(Severity::Error, f.section, f.row, f.message);
     const int slots = checkCvars(input, findings);
     checkBots(input, slots, findings);
     checkRotation(input, findings);

@@ -4,6 +4,7 @@
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
 #include "platform/ErrorInfo.h"
+#include "platform/FileSafety.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SafeFile.h"
 
@@ -37,8 +38,8 @@ int import(Cli::Run &run)
         return Cli::usageError(run.err, u"import needs a FILE and --out FILE"_s);
 
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        run.err << ErrorInfo::fromFile(in, QDir::toNativeSeparators(source)).generalErrorText() << Qt::endl;
+    if (const auto problem = FileSafety::openRegular(in)) {
+        run.err << problem->generalErrorText() << Qt::endl;
         return Cli::kFailed;
     }
     QSaveFile outFile(target);

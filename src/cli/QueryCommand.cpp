@@ -33,7 +33,7 @@ Exit codes: 0 the server answered, 1 no answer, 2 usage.
 
 QString shown(const QString &name)
 {
-    return Rcon::escapeControls(Rcon::withoutColours(name));
+    return Rcon::escapeLine(Rcon::withoutColours(name));
 }
 
 int query(Cli::Run &run)

@@ -8,8 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -64,7 +68,9 @@ QByteArray shownLine(const QByteArray &line)
     out.reserve(line.size());
     for (const char c : line) {
         const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && c != '\t') || u == 0x7f)
+        if (c == '\r')
+            out += "\\r";
+        else if ((u < 0x20 && c != '\t') || u == 0x7f)
             out += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0');
         else
             out += c;
@@ -76,6 +82,40 @@ QByteArray shownLine(const QByteArray &line)
 void notify(const QByteArray &state)
 {
     sd_notify(0, state.constData());
+}
+
+// Whether a process of the group still runs. One that has ended but is not yet
+// reaped (its parent is gone, and who reaps it is not ours to know) does not count.
+bool groupRuns(pid_t group)
+{
+    if (::kill(-group, 0) != 0)
+        return false;
+    const QDir proc(u"/proc"_s);
+    if (!proc.exists())
+        return true;
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(proc.filePath(entry + u"/stat"_s));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp ...": the name may hold anything, so read after its last ')'.
+        const QByteArray line = stat.read(4096);
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z")
+            return true;
+    }
+    return false;
+}
+
+// Ends what is left of a process group: SIGTERM, then SIGKILL once the time is up.
+void endGroup(pid_t group, int graceMs)
+{
+    if (group <= 0 || !groupRuns(group))
+        return;
+    ::kill(-group, SIGTERM);
+    QDeadlineTimer deadline(graceMs);
+    while (groupRuns(group) && !deadline.hasExpired())
+        QThread::msleep(50);
+    ::kill(-group, SIGKILL);
 }
 
 int serve(Cli::Run &run)
@@ -170,14 +210,19 @@ int serve(Cli::Run &run)
     }
     run.err << "fragkit-cli: serving " << start.where.text() << " as pid " << server.processId() << Qt::endl;
 
-    // The end: a signal goes to the server, which has some time to end cleanly.
+    // The end: a signal goes to the server's whole session (a wrapper script and
+    // what it started), which has some time to end cleanly.
+    const pid_t group = pid_t(server.processId());
     EndSignals signals;
     QTimer grace;
     grace.setSingleShot(true);
-    QObject::connect(&grace, &QTimer::timeout, &server, [&] { server.kill(); });
+    QObject::connect(&grace, &QTimer::timeout, &server, [&] {
+        ::kill(-group, SIGKILL);
+        server.kill();
+    });
     QObject::connect(&signals, &EndSignals::received, &server, [&](int signal) {
         notify("STOPPING=1");
-        ::kill(pid_t(server.processId()), signal);
+        ::kill(-group, signal);
         if (!grace.isActive())
             grace.start(kEndGraceMs);
     });
@@ -208,6 +253,7 @@ int serve(Cli::Run &run)
             notify("STOPPING=1");
             exitCode = Cli::kFailed;
             ended = true;
+            ::kill(-group, SIGKILL);
             server.kill();
         });
         watchdogTimer.start(250);
@@ -217,6 +263,8 @@ int serve(Cli::Run &run)
         loop.exec();
     heartbeat.stop();
     server.waitForFinished(kEndGraceMs);
+    // What the server started and left behind would keep its port.
+    endGroup(group, kEndGraceMs);
     return exitCode;
 }
 

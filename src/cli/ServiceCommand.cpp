@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliCommand.h"
 
+#include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
 #include "document/ModTree.h"
 #include "launch/ServiceManager.h"
@@ -117,8 +118,12 @@ int service(Cli::Run &run)
         return Cli::usageError(run.err, u"a --system unit needs --run-as USER"_s);
     const QString programFolder = run.programFolder();
     const QString document = Cli::absolute(operands[1]);
-    if (!QFileInfo(document).isFile()) {
+    if (!QFileInfo::exists(document)) {
         run.err << "fragkit-cli: " << operands[1] << " is no file" << Qt::endl;
+        return Cli::kFailed;
+    }
+    if (const auto problem = NotADocument(document)) {
+        run.err << "fragkit-cli: " << operands[1] << ' ' << *problem << Qt::endl;
         return Cli::kFailed;
     }
     ServiceUnit::Options options;

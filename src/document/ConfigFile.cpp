@@ -4,6 +4,7 @@
 #include "document/ConfigDocument.h"
 #include "document/DocumentTexts.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSafety.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SafeFile.h"
 #include "platform/TextFile.h"
@@ -163,11 +164,10 @@ void convertOldLine(const QByteArray &line, int version, LineWriter &out)
     }
 }
 
+// A FIFO or a device given as a document would make the read wait for ever.
 std::optional<ErrorInfo> openForRead(QFile &file)
 {
-    if (!file.open(QIODevice::ReadOnly))
-        return ErrorInfo::fromFile(file, QDir::toNativeSeparators(file.fileName()));
-    return std::nullopt;
+    return FileSafety::openRegular(file);
 }
 
 // Opens the new data file and runs body on it; the file appears only when body
@@ -272,8 +272,10 @@ bool LoadConfigDocument(ConfigDocument &document, const QString &path, QString &
 
 std::optional<QString> NotADocument(const QString &path)
 {
+    if (const QString kind = FileSafety::notRegular(path); !kind.isEmpty())
+        return QStringLiteral("is ") + kind + QStringLiteral(", not a document file");
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (FileSafety::openRegular(file))
         return std::nullopt;
     const QByteArray start = file.read(256);
     if (start.isEmpty())

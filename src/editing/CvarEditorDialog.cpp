@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/CvarEditorDialog.h"
 
+#include "document/ConsoleName.h"
+
 #include "document/DocumentTexts.h"
 #include "document/Icons.h"
 #include "document/SectionModel.h"
@@ -90,6 +92,13 @@ void CvarEditorDialog::ApplyCvarEditor()
     }
     if (!m_section)
         return;
+    // Nothing goes into the setup that would give the server a command of its own.
+    if (const auto found = ConsoleName::rowFindings(
+            m_section->id(), 0, CvarRow(setType, cvar, value, description, help, QString()));
+        !found.isEmpty()) {
+        m_prompter.information(this, found.first().message);
+        return;
+    }
     if (cvar_editor_mode == Mode::New) {
         const int position = m_section->count() == 0 ? 1
                              : m_currentRow == 0     ? m_section->count() + 1

@@ -60,6 +60,11 @@ bool GameLauncher::writeConfig(bool withCommandLineBlock, ServerConfigResult &co
         return true;
     if (config.needs_maps)
         m_window.showTab(SectionId::Maps);
+    if (config.refused) {
+        m_window.showTab(config.refused->section);
+        if (config.refused->row > 0)
+            m_window.setCurrentRow(config.refused->section, config.refused->row);
+    }
     context.services.prompter->information(m_window.window(), config.last_error_message);
     return false;
 }

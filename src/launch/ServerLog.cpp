@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "launch/ServerLog.h"
 
+#include "platform/FileSafety.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -40,13 +42,13 @@ bool begin(const QString &path, const QString &program, const QStringList &argum
         QFile::setPermissions(folder,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+    // Appended to, never written through a link someone put in its place.
     QFile log(path);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (const auto problem = FileSafety::openAppending(log, 0600)) {
         if (error)
-            *error = path + u": "_s + log.errorString();
+            *error = path + u": "_s + problem->description;
         return false;
     }
-    log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString line = u"==== "_s + QDateTime::currentDateTime().toString(Qt::ISODate) + u" start: "_s +
                          QStringList(QStringList{program} + withoutSecrets(arguments)).join(u' ') + u'\n';
     const QByteArray bytes = line.toUtf8();

@@ -22,8 +22,9 @@ QByteArray newChallenge()
 ServerInfo serverInfoOf(const QMap<QString, QString> &info)
 {
     ServerInfo out;
-    out.hostname = Rcon::withoutColours(info.value(u"hostname"_s));
-    out.map = info.value(u"mapname"_s);
+    // Shown in the status bar and printed: one line each, whatever the server sends.
+    out.hostname = Rcon::escapeLine(Rcon::withoutColours(info.value(u"hostname"_s)));
+    out.map = Rcon::escapeLine(info.value(u"mapname"_s));
     out.clients = info.value(u"clients"_s).toInt();
     out.maxClients = info.value(u"sv_maxclients"_s).toInt();
     return out;

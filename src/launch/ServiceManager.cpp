@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "launch/ServiceManager.h"
 
-#include "platform/SafeFile.h"
+#include "platform/FileSafety.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +18,17 @@ const QString kSystemctl = u"systemctl"_s;
 QString commandText(const QStringList &arguments)
 {
     return kSystemctl + u' ' + arguments.join(u' ');
+}
+
+// Makes the folders the unit goes in, 0755 whatever the umask.
+void makeFolders(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.exists() || folder.isEmpty() || info.isRoot())
+        return;
+    makeFolders(info.path());
+    if (::mkdir(QFile::encodeName(folder).constData(), 0755) == 0)
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
 }
 
 } // namespace
@@ -60,15 +72,26 @@ ServiceManager::Report ServiceManager::install(const ServiceUnit::Options &optio
         report.lines.append(problem);
         return report;
     }
-    const QString path = unitFile(options.name, options.system);
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    const QByteArray unit = ServiceUnit::unitText(options).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(unit) != unit.size() || !commitComplete(file)) {
+    if (const QString problem = ServiceUnit::accessProblem(options); !problem.isEmpty()) {
         report.ok = false;
-        report.lines.append(u"The unit cannot be written to "_s + path + u": "_s + file.errorString() +
+        report.lines.append(problem);
+        return report;
+    }
+    const QString path = unitFile(options.name, options.system);
+    const QString folder = QFileInfo(path).path();
+    makeFolders(folder);
+    // systemd runs what a unit says: nobody else may change it, whatever the umask.
+    for (const QString &place : {folder, options.gameFolder}) {
+        if (!place.isEmpty() && FileSafety::othersMayWrite(place))
+            report.lines.append(u"Warning: any user may write in "_s + place +
+                                u", and so change what this service runs (chmod o-w)"_s);
+    }
+    const QByteArray unit = ServiceUnit::unitText(options).toUtf8();
+    QString reason;
+    if (!FileSafety::replace(path, unit, 0644, std::nullopt, &reason)) {
+        report.ok = false;
+        report.lines.append(u"The unit cannot be written to "_s + path + u": "_s + reason +
                             (options.system ? u" (a system unit needs the superuser: sudo)"_s : QString()));
-        file.cancelWriting();
         return report;
     }
     report.lines.append(u"Wrote "_s + path);

@@ -2,9 +2,15 @@
 #include "launch/ServiceUnit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +26,9 @@ QStringList scoped(bool system, QStringList arguments)
         arguments.prepend(u"--user"_s);
     return arguments;
 }
+
+// The folders a private /tmp (PrivateTmp=yes) replaces.
+const std::array<QString, 2> kTmpFolders = {u"/tmp"_s, u"/var/tmp"_s};
 
 // A path inside (or equal to) a folder.
 bool isInside(const QString &path, const QString &folder)
@@ -114,6 +123,59 @@ QString optionsProblem(const Options &o)
     return {};
 }
 
+QString accessProblem(const Options &o)
+{
+    if (!o.system)
+        return {};
+    const passwd *entry = ::getpwnam(o.runAs.toLocal8Bit().constData());
+    if (!entry)
+        return u"there is no user "_s + o.runAs;
+    if (entry->pw_uid == 0)
+        return {};
+    const uid_t uid = entry->pw_uid;
+    std::vector<gid_t> groups(64);
+    int count = int(groups.size());
+    if (::getgrouplist(entry->pw_name, entry->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(std::size_t(count));
+        ::getgrouplist(entry->pw_name, entry->pw_gid, groups.data(), &count);
+    }
+    groups.resize(std::size_t(std::max(count, 0)));
+    // Whether the account has the rights (r, w, x as 4, 2, 1) on a path and may reach it.
+    auto may = [&](const QString &path, mode_t wanted) {
+        QString reached;
+        const QStringList parts = QDir::cleanPath(path).split(u'/', Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i <= parts.size(); ++i) {
+            struct stat st
+            {};
+            reached = u'/' + parts.mid(0, i).join(u'/');
+            if (::stat(QFile::encodeName(reached).constData(), &st) != 0)
+                return false;
+            const mode_t need = i == parts.size() ? wanted : mode_t(1);
+            mode_t granted = st.st_mode & 07;
+            if (st.st_uid == uid)
+                granted = (st.st_mode >> 6) & 07;
+            else if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end())
+                granted = (st.st_mode >> 3) & 07;
+            if ((granted & need) != need)
+                return false;
+        }
+        return true;
+    };
+    QStringList cannot;
+    if (!may(o.programFolder, 7))
+        cannot.append(u"write in the program folder "_s + o.programFolder);
+    if (!may(o.document, 4))
+        cannot.append(u"read the document "_s + o.document);
+    if (cannot.isEmpty())
+        return {};
+    return o.runAs + u" cannot "_s + cannot.join(u" or "_s) +
+           u", so the service would fail at its first start. The setup should belong to the account that "
+           u"runs "
+           "it: sudo chown -R "_s +
+           o.runAs + u": "_s + quoted(o.programFolder) +
+           (isInside(o.document, o.programFolder) ? QString() : u' ' + quoted(o.document));
+}
+
 QString unitText(const Options &o)
 {
     // The program's own path expands specifiers but not variables; its arguments expand both.
@@ -123,6 +185,9 @@ QString unitText(const Options &o)
     QStringList writable{quotedPath(o.programFolder)};
     if (!o.gameFolder.isEmpty())
         writable.append(quotedPath(o.gameFolder));
+    const bool underTmp = std::any_of(kTmpFolders.begin(), kTmpFolders.end(), [&o](const QString &tmp) {
+        return isInside(o.programFolder, tmp) || isInside(o.gameFolder, tmp);
+    });
     const bool outsideHome = !isInside(o.programFolder, o.homeDirectory) &&
                              (o.gameFolder.isEmpty() || !isInside(o.gameFolder, o.homeDirectory));
     QString text = u"# Written by fragkit-cli service install: the server of a Fragkit setup,\n"
@@ -147,9 +212,11 @@ QString unitText(const Options &o)
                    "WatchdogSec=30\n"
                    "TimeoutStartSec=60\n"
                    "KillMode=mixed\n"
-                   "NoNewPrivileges=yes\n"
-                   "PrivateTmp=yes\n"
-                   "ProtectSystem=strict\n"
+                   "NoNewPrivileges=yes\n"_s +
+                   (underTmp ? u"# No PrivateTmp: the program or game folder is under /tmp, which a private\n"
+                               "# /tmp would hide from the server.\n"_s
+                             : u"PrivateTmp=yes\n"_s) +
+                   u"ProtectSystem=strict\n"
                    "ReadWritePaths="_s +
                    writable.join(u' ') + u'\n';
     if (outsideHome)

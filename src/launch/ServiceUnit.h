@@ -40,6 +40,12 @@ QString executableProblem(const QString &path);
 // its own in the unit), or an account that is no user name. Empty when fine.
 QString optionsProblem(const Options &options);
 
+// Why the account of a system unit could not run it: it may not write in the
+// program folder or read the document (a 0600 file of the one who installs
+// it). The sentence names the command that would let it. Empty when it can,
+// and for a user unit.
+QString accessProblem(const Options &options);
+
 // The unit's text.
 QString unitText(const Options &options);
 

@@ -4,6 +4,7 @@
 #include "platform/PrivateFiles.h"
 
 #include "document/ConfigDocument.h"
+#include "document/ConsoleName.h"
 #include "platform/BuildInfo.h"
 #include "platform/TextFile.h"
 
@@ -69,19 +70,6 @@ const char *gametypePrefix(QStringView gametype)
             return prefix;
     }
     return "";
-}
-
-QStringView skillNumber(QStringView skill)
-{
-    static const std::pair<QStringView, QStringView> skills[] = {
-        {u"I Can Win", u"1"}, {u"Bring It On", u"2"}, {u"Hurt Me Plenty", u"3"},
-        {u"Hardcore", u"4"},  {u"Nightmare!", u"5"},
-    };
-    for (const auto &[name, number] : skills) {
-        if (skill == name)
-            return number;
-    }
-    return skill;
 }
 
 // A file written from scratch; derived output, so a failure may leave it
@@ -195,6 +183,14 @@ std::optional<ErrorInfo> writePunkBusterConfig(const ConfigDocument &document, c
 
 } // namespace
 
+QString refusalText(const ConsoleName::Finding &finding)
+{
+    QString place = QString(sectionInfo(finding.section).tabCaption) + u" tab"_s;
+    if (finding.row > 0)
+        place += u", row "_s + QString::number(finding.row);
+    return kServerConfigFile + u" is not written. "_s + place + u": "_s + finding.message;
+}
+
 ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
 {
     ServerConfigResult result;
@@ -208,6 +204,16 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
         return fail(std::nullopt);
     const ConfigDocument &document = *input.document;
     const QDir folder(input.output_folder);
+
+    // Nothing is written that would give the server a command of its own: a
+    // document edited by hand or by an older version is refused here too.
+    const QList<ConsoleName::Finding> faults =
+        ConsoleName::findings(document, input.current_mod_dir, input.exec_cfg_files);
+    if (!faults.isEmpty()) {
+        result.refused = faults.first();
+        result.last_error_message = refusalText(faults.first());
+        return result;
+    }
 
     result.game_arguments =
         input.current_mod_dir == u"baseq3"_s ? u"+set fs_game"_s : u"+set fs_game "_s + input.current_mod_dir;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maps/MapCatalogue.h"
 
+#include "document/ConsoleName.h"
 #include "maps/LoadTGA.h"
 #include "maps/MapsTexts.h"
 #include "platform/Cp1252.h"
@@ -11,6 +12,8 @@
 #include <QImageReader>
 
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace MapCatalogue {
 
@@ -88,6 +91,27 @@ QStringList scriptLines(const QByteArray &bytes)
     if (start < text.size())
         lines.append(text.sliced(start));
     return lines;
+}
+
+// The value of a catalogue line; its enclosing double quotes, when it has both, go.
+QString valueOf(const QString &line)
+{
+    QString value = line.mid(kValueColumn);
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+// Why the map a line of an arena script names cannot reach the console, as a
+// sentence; empty for any other line, and for a name that can.
+QString mapNameFault(QStringView tempLine)
+{
+    const QStringList lines = catalogueLines(tempLine);
+    if (lines.size() != 1 || !lines.first().startsWith(QLatin1StringView("map")))
+        return {};
+    const QString map = valueOf(lines.first());
+    const QString why = ConsoleName::fault(map, ConsoleName::Kind::Word);
+    return why.isEmpty() ? QString() : u"the map "_s + ConsoleName::shown(map) + u' ' + why;
 }
 
 bool fail(const QFileDevice &file, ErrorInfo *error)
@@ -172,7 +196,7 @@ QStringList catalogueLines(QStringView tempLine)
     return {};
 }
 
-bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error)
+bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error, QStringList *leftOut)
 {
     const QDir work(workingFolder);
     QFile temp(work.filePath(MapsTexts::kMapCatalogueTemp));
@@ -196,13 +220,37 @@ bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error)
                     *error = ErrorInfo::fromFile(script, QDir::toNativeSeparators(script.fileName()));
                 return false;
             }
-            for (const QString &source : scriptLines(bytes)) {
-                for (const QString &line : tempLines(source)) {
+            // An arena whose map name would give the server a command of its
+            // own is left out whole, and said.
+            QStringList block;
+            QString fault;
+            auto write = [&](const QStringList &lines) {
+                for (const QString &line : lines) {
                     writer.writeLine(line);
                     if (line == u"}")
                         writer.endLine();
                 }
+            };
+            auto endBlock = [&] {
+                if (fault.isEmpty())
+                    write(block);
+                else if (leftOut)
+                    leftOut->append(MapsTexts::kScriptsFolder + u'/' + name + u": "_s + fault);
+                block.clear();
+                fault.clear();
+            };
+            for (const QString &source : scriptLines(bytes)) {
+                for (const QString &line : tempLines(source)) {
+                    if (line == u"{" && !block.isEmpty())
+                        endBlock();
+                    if (fault.isEmpty())
+                        fault = mapNameFault(line);
+                    block.append(line);
+                    if (line == u"}")
+                        endBlock();
+                }
             }
+            endBlock();
         }
         if (!writer.flush())
             return fail(temp, error);
@@ -272,19 +320,6 @@ QString levelshotFor(const QString &mapName, const QStringList &sortedFiles)
     return {};
 }
 
-namespace {
-
-// The value of a catalogue line; its enclosing double quotes, when it has both, go.
-QString valueOf(const QString &line)
-{
-    QString value = line.mid(kValueColumn);
-    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-        value = value.mid(1, value.size() - 2);
-    return value;
-}
-
-} // namespace
-
 Choices readChoices(const QString &workingFolder)
 {
     Choices result;
@@ -339,7 +374,8 @@ Choices readChoices(const QString &workingFolder)
             for (std::size_t i = 0; i < flags.size(); ++i)
                 flags[i] = flags[i] || types.contains(words[i].first);
         } else if (line == u"}") {
-            if (hasMap) {
+            // A catalogue an older scan wrote may name a map the console cannot take.
+            if (hasMap && ConsoleName::fault(record.map_name, ConsoleName::Kind::Word).isEmpty()) {
                 record.levelshot = levelshotFor(record.map_name, files);
                 bool any = false;
                 for (std::size_t i = 0; i < flags.size(); ++i) {

@@ -33,7 +33,10 @@ constexpr qint64 kMaxScript = 1024 * 1024;
 // Turns the working folder's scripts/*.arena files (name order) into
 // "Maplist.dat", by way of "Maplist.tmp". False on a read or write failure:
 // "Maplist.dat" then holds what was written so far and "Maplist.tmp" stays.
-bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error = nullptr);
+// An arena whose map name the server's console cannot take is left out, and
+// leftOut gets "scripts/FILE: the map "NAME" holds ..." for it.
+bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error = nullptr,
+                       QStringList *leftOut = nullptr);
 
 // One map the editor offers.
 struct MapChoice

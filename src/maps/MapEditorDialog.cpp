@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maps/MapEditorDialog.h"
 
+#include "document/ConsoleName.h"
+
 #include "document/ConfigDocument.h"
 #include "document/DocumentTexts.h"
 #include "document/WindowSeam.h"
@@ -300,6 +302,11 @@ void MapEditorDialog::accept()
         }
     }
     const MapRow row(fields[0], fields[1], fields[2], fields[3], m_ui->CmbGameType->currentText());
+    // Nothing goes into the setup that would give the server a command of its own.
+    if (const auto found = ConsoleName::rowFindings(SectionId::Maps, 0, row); !found.isEmpty()) {
+        m_window.context().services.prompter->information(this, found.first().message);
+        return;
+    }
     SectionModel &maps = *m_window.document().section(SectionId::Maps);
     if (isAddMode()) {
         maps.insertAt(maps.count() + 1, row);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "maps/MapScanner.h"
 
+#include "document/ConsoleName.h"
+#include "maps/BotScript.h"
+
 #include "maps/MapCatalogue.h"
 #include "maps/MapsTexts.h"
 #include "platform/FileLock.h"
@@ -185,6 +188,29 @@ qint64 boundOf(const QString &member)
                : MapScanner::kMaxPicture;
 }
 
+// The names of the bot scripts of a bots scan's results that "addbot" could
+// not take as one word, each as "FILE: the bot NAME holds ...".
+QStringList badBotNames(const QString &results)
+{
+    QStringList lines;
+    const QDir work(results);
+    for (const auto &[folder, pattern] :
+         {std::pair(kBotNamesFolder, u"*.txt"_s), std::pair(kScriptsFolder, u"*.bot"_s)}) {
+        const QDir scripts(work.filePath(folder));
+        for (const QString &file : scripts.entryList({pattern}, QDir::Files, QDir::Name)) {
+            QFile script(scripts.filePath(file));
+            if (!script.open(QIODevice::ReadOnly))
+                continue;
+            for (const QString &name : BotScript::names(script.read(MapCatalogue::kMaxScript))) {
+                if (const QString why = ConsoleName::fault(name, ConsoleName::Kind::Word); !why.isEmpty())
+                    lines.append(folder + u'/' + file + u": the bot "_s + ConsoleName::shown(name) + u' ' +
+                                 why);
+            }
+        }
+    }
+    return lines;
+}
+
 // Many lines of one kind make one message, shortened when it grows long.
 QString listText(const QString &heading, const QStringList &lines)
 {
@@ -283,6 +309,7 @@ void MapScanner::start(Kind kind)
     m_outcome = Outcome();
     m_skipped.clear();
     m_unreadable.clear();
+    m_origin.clear();
     m_foundBaseArenas = false;
     m_wantsBaseArenas = false;
 
@@ -604,6 +631,7 @@ bool MapScanner::harvest(const QString &from)
                 return false;
             }
             ::chmod(QFile::encodeName(destination).constData(), 0644);
+            m_origin.insert(name, shown(job.archive));
         }
         return true;
     };
@@ -685,17 +713,29 @@ void MapScanner::complete()
     }
     const QString fresh = QDir(m_stage).filePath(kNewFolder);
     ErrorInfo error;
+    QStringList leftOut;
     if (m_kind == Kind::Maps) {
         if (m_wantsBaseArenas && !m_foundBaseArenas)
             outcome.notices.append(noArenaList(QDir::toNativeSeparators(m_gameFolder)));
-        if (!MapCatalogue::BuildMapCatalogue(fresh, &error)) {
+        if (!MapCatalogue::BuildMapCatalogue(fresh, &error, &leftOut)) {
             writeFailed(error);
             return;
         }
-    } else if (!WriteBotModelList(fresh, &error)) {
-        writeFailed(error);
-        return;
+    } else {
+        if (!WriteBotModelList(fresh, &error)) {
+            writeFailed(error);
+            return;
+        }
+        leftOut = badBotNames(fresh);
     }
+    // Named with the archive each came from.
+    for (QString &line : leftOut) {
+        const QString file = line.section(u": "_s, 0, 0);
+        if (const auto origin = m_origin.constFind(file); origin != m_origin.constEnd())
+            line = *origin + u": "_s + line;
+    }
+    if (!leftOut.isEmpty())
+        outcome.notices.append(listText(kLeftOutNames, leftOut));
 
     // What is there must be what the scan replaces: a folder where a file is
     // wanted, or the other way round, is nobody's to remove.

@@ -5,6 +5,7 @@
 #include "maps/PakListing.h"
 #include "platform/ErrorInfo.h"
 
+#include <QHash>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
@@ -154,6 +155,7 @@ private:
     Outcome m_outcome;
     QStringList m_skipped;
     QStringList m_unreadable;
+    QHash<QString, QString> m_origin; // each taken file of the results: the archive it came from
     bool m_foundBaseArenas = false;
     bool m_wantsBaseArenas = false;
 };

@@ -65,6 +65,8 @@ inline QString noArenaList(const QString &folder)
                "the maps of the other arena scripts are listed.")
         .arg(folder);
 }
+inline const QString kLeftOutNames = QStringLiteral(
+    "These maps and bots were left out: their names would give the server a command of its own:");
 inline const QString kSkippedMembers = QStringLiteral("These members were left out:");
 inline const QString kDamagedArchives =
     QStringLiteral("Nothing was changed. These archives cannot be read whole:");

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -24,6 +25,10 @@ RunResult run(const QString &program, const QStringList &arguments, int timeoutM
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::MergedChannels);
+#if defined(Q_OS_UNIX)
+    // A session of its own, so that a timeout ends whatever it started too.
+    process.setChildProcessModifier([] { ::setsid(); });
+#endif
     process.start(program, arguments);
     if (!process.waitForStarted(timeoutMs)) {
         result.output = process.errorString();
@@ -31,6 +36,9 @@ RunResult run(const QString &program, const QStringList &arguments, int timeoutM
     }
     result.started = true;
     if (!process.waitForFinished(timeoutMs)) {
+#if defined(Q_OS_UNIX)
+        ::kill(-pid_t(process.processId()), SIGKILL);
+#endif
         process.kill();
         process.waitForFinished();
         result.output = QString::fromLocal8Bit(process.readAll()) +
@@ -71,7 +79,8 @@ std::optional<qint64> start(const QString &program, const QStringList &arguments
     // A program that outlives this one must not write into a pipe whose reader is gone.
     if (!log.isEmpty()) {
         // Appended to: another server may still be writing there.
-        posix_spawn_file_actions_addopen(&actions, 1, log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, log.constData(),
+                                         O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
     // A session of its own: the terminal's signals and its closing do not reach

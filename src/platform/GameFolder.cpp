@@ -2,6 +2,7 @@
 #include "platform/GameFolder.h"
 
 #include "platform/ErrorInfo.h"
+#include "platform/FileSafety.h"
 #include "platform/PrivateFiles.h"
 
 #include "platform/Cp1252.h"
@@ -106,36 +107,20 @@ bool copyReplacing(const QString &source, const QString &target, QString *error)
         return false;
     };
     QFile in(source);
-    if (!QFileInfo(source).isFile())
-        return fail(source + QStringLiteral(": no such file"));
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(source + QStringLiteral(": ") + in.errorString());
-    // The old copy is replaced only by a complete new one.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
-    // The copy can hold the rcon password: private, or readable by the group of
-    // a game folder that belongs to the account the server runs as.
-    uint group = 0;
-    QFileDevice::Permissions mode = PrivateFiles::copyPermissions(QFileInfo(target).path(), &group);
-    if (mode != PrivateFiles::kPrivate && ::fchown(out.handle(), uid_t(-1), gid_t(group)) != 0)
-        mode = PrivateFiles::kPrivate;
-    out.setPermissions(mode);
+    if (auto problem = FileSafety::openRegular(in))
+        return fail(source + QStringLiteral(": ") + problem->description);
     const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        const QString reason = source + QStringLiteral(": ") + in.errorString();
-        out.cancelWriting();
-        return fail(reason);
-    }
-    if (out.write(bytes) != bytes.size() || !out.flush()) {
-        // Read before the cancel, which puts its own text in place.
-        const QString reason = ErrorInfo::fromFailedWrite(out, target).description;
-        out.cancelWriting();
-        return fail(reason);
-    }
-    if (!out.commit())
-        return fail(out.errorString());
-    return true;
+    if (in.error() != QFileDevice::NoError)
+        return fail(source + QStringLiteral(": ") + in.errorString());
+    // The copy can hold the rcon password: private, or readable by the group of
+    // a game folder that belongs to the account the server runs as. That
+    // account may have put a link where the copy goes: it is replaced, never
+    // written through.
+    uint group = 0;
+    const bool shared =
+        PrivateFiles::copyPermissions(QFileInfo(target).path(), &group) != PrivateFiles::kPrivate;
+    return FileSafety::replace(target, bytes, shared ? 0640 : 0600,
+                               shared ? std::optional<gid_t>(gid_t(group)) : std::nullopt, error);
 }
 
 } // namespace GameFolder

@@ -36,20 +36,20 @@ QVariant PlayerTableModel::data(const QModelIndex &index, int role) const
         return index.column() == Name || index.column() == Address ? int(Qt::AlignLeft | Qt::AlignVCenter)
                                                                    : int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ToolTipRole && index.column() == Name)
-        return Rcon::escapeControls(Rcon::withoutColours(p->name));
+        return Rcon::escapeLine(Rcon::withoutColours(p->name));
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
     case Slot:
         return p->slot;
     case Name:
-        return Rcon::escapeControls(p->name);
+        return Rcon::escapeLine(p->name);
     case Score:
         return p->score;
     case Ping:
         return p->ping;
     case Address:
-        return Rcon::escapeControls(p->address);
+        return Rcon::escapeLine(p->address);
     case Rate:
         return p->rate;
     default:

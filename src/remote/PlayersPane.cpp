@@ -3,6 +3,7 @@
 
 #include "bots/ColorNameDelegate.h"
 #include "document/ConfigDocument.h"
+#include "document/ConsoleName.h"
 #include "document/WindowSeam.h"
 #include "maps/MapCatalogue.h"
 #include "platform/AppContext.h"
@@ -194,7 +195,7 @@ void PlayersPane::readTable()
     const int row = chosenRow();
     const int slot = row >= 0 ? m_model->player(row)->slot : -1;
     m_model->setTable(*table);
-    m_map->setText(u"Map: "_s + Rcon::escapeControls(table->map));
+    m_map->setText(u"Map: "_s + Rcon::escapeLine(table->map));
     // The chosen player stays chosen while the list changes around them.
     for (int r = 0; r < m_model->rowCount(); ++r) {
         if (m_model->player(r)->slot == slot)
@@ -377,9 +378,10 @@ void PlayersPane::changeMap()
     if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
         return;
     const QString map = maps[list->currentRow()].map_name;
-    // The name comes from a downloaded archive's arena file.
-    if (!isSafeText(map) || map.contains(u' ')) {
-        prompter.information(this, unsafeMapName(map));
+    // The name comes from a downloaded archive's arena file; the catalogue
+    // leaves out what the console cannot take, and so does this.
+    if (const QString why = ConsoleName::fault(map, ConsoleName::Kind::Word); !why.isEmpty()) {
+        prompter.information(this, unsafeMapName(ConsoleName::shown(map), why));
         return;
     }
     if (!prompter.questionYesNo(this, changeMapQuestion(map)))

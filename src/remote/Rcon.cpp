@@ -38,20 +38,41 @@ bool isReply(const QByteArray &datagram)
     return datagram.startsWith(kPrefix + "print");
 }
 
-QString escapeControls(const QString &text)
+namespace {
+
+// Every control character written out: CR as "\r" (a lone one would move the
+// terminal's cursor back over what was printed), LF as "\n" unless lines are
+// kept, any other as "\xNN"; tab stays.
+QString escaped(const QString &text, bool keepLines)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool control = (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u == 0x7f ||
-                             (u >= 0x80 && u <= 0x9f);
-        if (control)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (keepLines && (u == u'\n' || (u == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')))
+            out += text[i];
+        else if (u == u'\r')
+            out += QStringLiteral("\\r");
+        else if (u == u'\n')
+            out += QStringLiteral("\\n");
+        else if ((u < 0x20 && u != u'\t') || u == 0x7f || (u >= 0x80 && u <= 0x9f))
             out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QChar(u'0'));
         else
-            out += c;
+            out += text[i];
     }
     return out;
+}
+
+} // namespace
+
+QString escapeControls(const QString &text)
+{
+    return escaped(text, true);
+}
+
+QString escapeLine(const QString &text)
+{
+    return escaped(text, false);
 }
 
 QString shownReply(const QByteArray &datagram)
@@ -115,7 +136,8 @@ std::optional<QHostAddress> resolve(const QString &host, QString *error)
     if (const auto address = firstIPv4(info.addresses()))
         return address;
     if (error)
-        *error = info.error() == QHostInfo::NoError ? QStringLiteral("it has no IPv4 address") : info.errorString();
+        *error = info.error() == QHostInfo::NoError ? QStringLiteral("it has no IPv4 address")
+                                                    : info.errorString();
     return std::nullopt;
 }
 

@@ -30,9 +30,12 @@ QString cleanReply(const QByteArray &datagram);
 // Whether a datagram is a reply at all: the out-of-band header, then "print".
 bool isReply(const QByteArray &datagram);
 // Text safe to show in a text box or on a terminal: every control character
-// but tab, CR and LF written as "\xNN", so that no escape sequence of a reply
-// reaches a terminal.
+// but tab and the line ends (LF, CR LF) written out, a CR as "\r" and any
+// other as "\xNN", so that no escape sequence of a reply reaches a terminal
+// and no line is printed over another.
 QString escapeControls(const QString &text);
+// The same for a text that is one line (a name, a map): LF written as "\n" too.
+QString escapeLine(const QString &text);
 // A reply datagram as the console and the command line show it: cleaned, then escaped.
 QString shownReply(const QByteArray &datagram);
 

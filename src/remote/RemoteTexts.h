@@ -33,11 +33,9 @@ inline const QString kNoAddressToBan =
     QStringLiteral("This player has no address to ban: a bot plays on the server itself.");
 inline const QString kUnsafeText = QStringLiteral("The text cannot hold a line break or \";\": the server "
                                                   "would take what follows for a command of its own.");
-inline QString unsafeMapName(const QString &map)
+inline QString unsafeMapName(const QString &shownMap, const QString &why)
 {
-    return QStringLiteral("The map name \"%1\" holds a space, a line break or \";\": the server would take "
-                          "part of it for a command of its own, so it is not sent.")
-        .arg(map.simplified());
+    return QStringLiteral("The map name %1 %2, so it is not sent.").arg(shownMap, why);
 }
 inline const QString kNoScannedMaps =
     QStringLiteral("There are no scanned maps to choose from: use Option, Scan for maps first.");

@@ -58,7 +58,9 @@ private Q_SLOTS:
         m_fx->action("MnuRun_CheckConfig")->trigger();
         QVERIFY(window()->isVisible());
         // Nothing was scanned in the new program folder, and its rcon row is switched off.
-        QCOMPARE(rows(), (QStringList{"Server|1|" + CheckTexts::quoteInValue("value of sv_hostname"),
+        QCOMPARE(rows(), (QStringList{"Server|1|The value of sv_hostname holds a double quote, which ends "
+                                      "its quoted text early and "
+                                      "breaks the generated line. Remove the double quote.",
                                       "Server|6|" + CheckTexts::kNoRconPassword,
                                       "Bots||" + CheckTexts::kBotsNotScanned,
                                       "Maps||" + CheckTexts::kMapsNotScanned}));

@@ -94,9 +94,29 @@ const QList<Case> &cases()
              setField(d, SectionId::Manual_Bots, 1, BotRow::Name, QStringLiteral("^1Sarge\u001b[2J"));
              setField(d, SectionId::Maps, 1, MapRow::Gametype, QStringLiteral("FFA\r"));
          },
-         {{Severity::Error, SectionId::Server, 1, controlInValue("value of sv_hostname", 0)},
-          {Severity::Error, SectionId::Manual_Bots, 1, controlInValue("bot", 0x1b)},
-          {Severity::Error, SectionId::Maps, 1, controlInValue("rotation entry", 0x0d)}}},
+         {{Severity::Error, SectionId::Server, 1,
+           "The value of sv_hostname holds the control character \\x00 (a NUL byte), where the server stops "
+           "reading its config. Remove it."},
+          {Severity::Error, SectionId::Manual_Bots, 1,
+           "The bot's name \"^1Sarge\\x1b[2J\" holds the control character \\x1b, which the server does not "
+           "read as text: the server must not get it. Change it, or remove the row."},
+          {Severity::Error, SectionId::Maps, 1,
+           "The gametype holds the control character \\x0d, which the server does not read as text. Remove "
+           "it."}}},
+        {"names that would give the server a command of its own",
+         [](ConfigDocument &d, CheckInput &) {
+             setField(d, SectionId::Maps, 1, MapRow::MapName,
+                      "q3dm1" + QString(20, u' ') + ";rconpassword x");
+             setField(d, SectionId::Manual_Bots, 1, BotRow::Model, "Sarge;rconpassword y");
+         },
+         {{Severity::Error, SectionId::Manual_Bots, 1,
+           "The bot's character \"Sarge;rconpassword y\" holds \";\", which would start another console "
+           "command: the server must not get it. Change it, or remove the row."},
+          {Severity::Error, SectionId::Manual_Bots, 1, unknownBot("Sarge;rconpassword y", "")},
+          {Severity::Error, SectionId::Maps, 1,
+           "The map name \"q3dm1                    ;rconpassword x\" holds \";\", which would start another "
+           "console command: the server must not get it. Change it, or remove the row."},
+          {Severity::Error, SectionId::Maps, 1, unknownMap("q3dm1                    ;rconpassword x", "")}}},
         {"a bot the game does not define",
          [](ConfigDocument &d, CheckInput &) {
              setField(d, SectionId::Manual_Bots, 2, BotRow::Model, " Grunty ");
@@ -132,7 +152,9 @@ const QList<Case> &cases()
          {}},
         {"a double quote in a value",
          [](ConfigDocument &d, CheckInput &) { setValue(d, SectionId::Server, 1, "My \"Server\""); },
-         {{Severity::Error, SectionId::Server, 1, quoteInValue("value of sv_hostname")}}},
+         {{Severity::Error, SectionId::Server, 1,
+           "The value of sv_hostname holds a double quote, which ends its quoted text early and breaks the "
+           "generated line. Remove the double quote."}}},
         {"a port above 65535",
          [](ConfigDocument &d, CheckInput &) { setValue(d, SectionId::CommandLine, 2, "70000"); },
          {{Severity::Error, SectionId::CommandLine, 2, badPort("70000")}}},

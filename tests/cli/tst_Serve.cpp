@@ -185,6 +185,36 @@ private Q_SLOTS:
                     readBytes(QStringLiteral("/proc/%1/stat").arg(server)).contains(") Z"));
     }
 
+    // A server started through a wrapper script: SIGTERM ends the script and
+    // everything it started, and the port is free again.
+    void aWrapperScriptLeavesNothingBehind()
+    {
+        const QString setup = prepareStandIn(0);
+        const QString pids = path("pids");
+        writeProgram(path("game/ioq3ded"), "#!/bin/sh\ntrap '' TERM\nsleep 600 &\necho $! > '" +
+                                               pids.toUtf8() + "'\n" FAKE_Q3SERVER " \"$@\" &\necho $! >> '" +
+                                               pids.toUtf8() + "'\nwait\n");
+        NotifySocket notify(path("notify"));
+        QProcess serve;
+        startServe(serve, notify, {setup, "--game", path("game")});
+        QTRY_VERIFY_WITH_TIMEOUT(notify.firstWith("READY=1") >= 0, 15000);
+        QList<qint64> left{childOf(serve.processId())}; // the script, which even ignores SIGTERM
+        for (const QByteArray &pid : readBytes(pids).split('\n'))
+            if (!pid.isEmpty())
+                left.append(pid.toLongLong());
+        QCOMPARE(left.size(), 3);
+        const auto cleanUp = qScopeGuard([left] {
+            for (qint64 pid : left)
+                TestSupport::signalProcess(pid, SIGKILL);
+        });
+        TestSupport::signalProcess(serve.processId(), SIGTERM);
+        QVERIFY(serve.waitForFinished(20000));
+        for (qint64 pid : left) {
+            const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
+            QTRY_VERIFY2(!QFileInfo::exists(stat) || readBytes(stat).contains(") Z"), qPrintable(stat));
+        }
+    }
+
     void aServerAlreadyThereIsNotServedTwice()
     {
         const QString setup = prepareStandIn(0);

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace TestSupport;
 
 namespace {
@@ -151,6 +153,23 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!LoadConfigDocument(doc, path("none.frk"), error));
         QVERIFY(error.startsWith(DocumentTexts::kCantLoad + QStringLiteral("\n\n")));
+    }
+
+    // The window's Open and open of a setup never wait on a FIFO (a read of one
+    // waits for a writer for ever): it is refused at once, with what it is.
+    void aFifoIsNoDocument()
+    {
+        QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.frk")).constData(), 0600), 0);
+        ConfigDocument doc;
+        QString error;
+        QVERIFY(!LoadConfigDocument(doc, path("fifo.frk"), error));
+        QVERIFY2(error.contains(QStringLiteral("This is a FIFO, not a file")), qPrintable(error));
+        const NewDocumentResult imported = ImportConfigDocument(path("fifo.frk"), m_data);
+        QVERIFY(!imported.ok);
+        QVERIFY(imported.system_error && imported.system_error->description.contains(QStringLiteral("FIFO")));
+        QVERIFY(dataFiles().isEmpty());
+        QCOMPARE(NotADocument(path("fifo.frk")),
+                 std::optional<QString>(QStringLiteral("is a FIFO, not a document file")));
     }
 
     void binaryAndHugeLinesLoadWithoutHarm()

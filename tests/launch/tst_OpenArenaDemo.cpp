@@ -2,6 +2,7 @@
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
 #include "support/TestSupport.h"
+#include "support/ZipWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -128,6 +129,74 @@ private Q_SLOTS:
                                         .arg(port)),
                  qPrintable(moved.err));
         QCOMPARE(moved.out, QString());
+    }
+
+    // A downloaded pack whose arena and bot names carry a second console command
+    // ("rconpassword pwned"): the scans leave them out, a setup that names them
+    // anyway is refused, and the server keeps its owner's password.
+    void aHostilePackCannotTakeTheServer()
+    {
+        QTemporaryDir tmp;
+        const QString demo = tmp.path() + "/demo";
+        const QString home = demo + "/home";
+        const QString port = QString::number(freeUdpPort());
+        const QString cli = FRAGKIT_CLI;
+        QVERIFY(runProgram(FRAGKIT_SOURCE_DIR "/scripts/demo",
+                           {"--dir", demo, "--port", port, "--prepare-only", "--cli", cli})
+                    .code == 0);
+        const QByteArray evilMap = "oa_dm1" + QByteArray(120, ' ') + ";rconpassword pwned";
+        QVERIFY(ZipWriter()
+                    .add("scripts/evilpack.arena", "{\nmap \"" + evilMap + "\"\ntype \"ffa\"\n}\n")
+                    .add("scripts/evil.bot", "{\nname \"sarge;rconpassword pwned2\"\n}\n")
+                    .save(demo + "/game/baseq3/zzz-evilpack.pk3"));
+        for (const char *kind : {"maps", "bots"}) {
+            const Run scanned = runProgram(cli, {"--home", home, "scan", kind});
+            QVERIFY2(scanned.code == 0, qPrintable(scanned.err));
+            QVERIFY2(scanned.err.contains("baseq3/zzz-evilpack.pk3: scripts/evil") &&
+                         scanned.err.contains("would start another console command"),
+                     qPrintable(scanned.err));
+        }
+        QVERIFY(!readBytes(home + "/Maplist.dat").contains("pwned"));
+
+        // A setup edited by hand to name them is refused before anything is written or started.
+        const QString setup = home + "/Data/Data1.frk";
+        const QByteArray clean = readBytes(setup);
+        const QByteArray sep("\xa4");
+        QVERIFY(writeBytes(setup, clean + "0008" + sep + evilMap + sep + "10" + sep + "15" + sep + "0" + sep +
+                                      "FFA\r\n0006" + sep + "Evil" + sep + "sarge;rconpassword pwned2" + sep +
+                                      "Hardcore" + sep + "red" + sep + "0\r\n"));
+        const Run checked = runProgram(cli, {"--home", home, "check", setup});
+        QCOMPARE(checked.code, 2);
+        QVERIFY2(checked.out.contains(":Maps:4: error: The map name") &&
+                     checked.out.contains(":Bots:3: error: The bot's character"),
+                 qPrintable(checked.out));
+        const Run refused = runProgram(cli, {"--home", home, "launch", setup});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains("Fragkit.cfg is not written."), qPrintable(refused.err));
+        QVERIFY(!QFileInfo::exists(demo + "/game/baseq3/Fragkit.cfg"));
+
+        // The setup as its owner made it runs, and only the owner's password commands the server.
+        QVERIFY(writeBytes(setup, clean));
+        const Run launched = runProgram(cli, {"--home", home, "launch", setup});
+        const QRegularExpressionMatch up = QRegularExpression("\\(pid (\\d+)\\)").match(launched.out);
+        QVERIFY2(launched.code == 0 && up.hasMatch(), qPrintable(launched.out + launched.err));
+        const auto stop =
+            qScopeGuard([pid = up.captured(1).toLongLong()] { TestSupport::signalProcess(pid, SIGTERM); });
+        const QByteArray password = QRegularExpression(QStringLiteral("rconPassword\u00a4([a-z0-9]+)\u00a4"))
+                                        .match(QString::fromLatin1(clean))
+                                        .captured(1)
+                                        .toLatin1();
+        QCOMPARE(password.size(), 12);
+        auto rcon = [&](const QByteArray &secret) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("FRAGKIT_RCON_PASSWORD", secret);
+            return runProgram(cli, {"--home", home, "rcon", "--server", "127.0.0.1:" + port, "--status"},
+                              environment);
+        };
+        const Run owner = rcon(password);
+        QVERIFY2(owner.code == 0 && owner.out.contains("map: oa_dm1"), qPrintable(owner.out + owner.err));
+        QCOMPARE(rcon("pwned").code, 3);
+        QCOMPARE(rcon("pwned2").code, 3);
     }
 };
 

@@ -10,6 +10,8 @@
 
 using namespace TestSupport;
 
+Q_DECLARE_METATYPE(ConfigItem)
+
 namespace {
 
 void add(ConfigDocument &doc, SectionId id, const ConfigItem &item)
@@ -31,7 +33,7 @@ void fillEveryBlock(ConfigDocument &doc)
     add(doc, S::CommandLine, cvar("//", "sv_pure", "0"));
     add(doc, S::CommandLine, cvar("+set", "SV_Cheats", "1"));
     add(doc, S::CommandLine, cvar("+set", "sv_punkBuster", "1"));
-    add(doc, S::CommandLine, cvar("+set", "sv_hostname", "My \"Q3\" Server"));
+    add(doc, S::CommandLine, cvar("+set", "sv_hostname", "My 'Q3' Server"));
     add(doc, S::Server, cvar("set", "sv_maxClients", "16"));
     add(doc, S::Server, CvarRow{"//", "", QString(40, u'-'), QString(55, u'-'), "", ""});
     add(doc, S::Server, cvar("seta", "g_motd", "Welcome ^1all"));
@@ -116,7 +118,7 @@ private Q_SLOTS:
         QVERIFY2(r.ok, qPrintable(r.last_error_message));
         QCOMPARE(r.game_arguments,
                  QStringLiteral("+set fs_game osp +set dedicated \"2\" +set sv_cheats \"1\" "
-                                "+set sv_punkbuster \"1\" +set sv_hostname \"My \"Q3\" Server\" "));
+                                "+set sv_punkbuster \"1\" +set sv_hostname \"My 'Q3' Server\" "));
         QCOMPARE(r.map_command, QStringLiteral("devmap "));
         FRAGKIT_COMPARE_BYTES(readBytes(out("Fragkit.cfg")), readBytes(fixture(golden)));
         FRAGKIT_COMPARE_BYTES(readBytes(out("pbsv.cfg")), readBytes(fixture("launch/every_block.pbsv.cfg")));
@@ -293,6 +295,103 @@ private Q_SLOTS:
         add(doc, SectionId::Manual_Bots, BotRow{"Name", "Sarge", skill, "red", "10"});
         QVERIFY(WriteServerConfig(input(doc)).ok);
         QVERIFY(lines(readBytes(out("Fragkit.cfg"))).contains("addbot Sarge " + number + " red 10 \"Name\""));
+    }
+
+    // A name that would give the server a command of its own, or a value that
+    // would break its line, stops the generator before it writes anything.
+    void hostileNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("mod");
+        QTest::addColumn<QStringList>("exec");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<ConfigItem>("row");
+        QTest::addColumn<QString>("place");
+        const ConfigItem fine = cvar("set", "sv_hostname", "fine");
+        const QString padded = "oa_dm1" + QString(120, u' ') + ";rconpassword pwned";
+        auto row = [](SectionId id, const ConfigItem &item) { return std::pair(int(id), item); };
+        const struct
+        {
+            const char *name;
+            QString mod;
+            QStringList exec;
+            std::pair<int, ConfigItem> row;
+            const char *place;
+        } cases[] = {
+            {"a map name padded, then ;",
+             "baseq3",
+             {},
+             row(SectionId::Maps, MapRow{padded, "10", "20", "0", "FFA"}),
+             "Maps tab, row 2: The map name"},
+            {"a bot character with ;",
+             "baseq3",
+             {},
+             row(SectionId::Manual_Bots,
+                 BotRow{"Sarge", "sarge;rconpassword pwned2", "Hardcore", "red", "0"}),
+             "Bots tab, row 1: The bot's character"},
+            {"a quote in a bot's name",
+             "baseq3",
+             {},
+             row(SectionId::Manual_Bots, BotRow{"x\" ; quit ; \"", "Sarge", "Hardcore", "red", "0"}),
+             "Bots tab, row 1: The bot's name"},
+            {"a line break in a cvar",
+             "baseq3",
+             {},
+             row(SectionId::Server, cvar("set", "g_x\nquit", "1")),
+             "Server tab, row 2: The cvar"},
+            {"a control character in a limit",
+             "baseq3",
+             {},
+             row(SectionId::Maps, MapRow{"q3dm1", "1\u0007", "20", "0", "FFA"}),
+             "Maps tab, row 2: The time limit"},
+            {"a name of 200 characters",
+             "baseq3",
+             {},
+             row(SectionId::Maps, MapRow{QString(200, u'm'), "10", "20", "0", "FFA"}),
+             "Maps tab, row 2: The map name"},
+            {"a quote in a value",
+             "baseq3",
+             {},
+             row(SectionId::Server, cvar("set", "g_motd", "\" ; quit ; \"")),
+             "Server tab, row 2: The value of g_motd holds a double quote"},
+            {"a MOD directory with +",
+             "osp+exec",
+             {},
+             row(SectionId::Server, fine),
+             "Command Line tab: The MOD directory"},
+            {"a cfg file with ;",
+             "baseq3",
+             {"server.cfg;quit"},
+             row(SectionId::Server, fine),
+             "Command Line tab: The cfg file"},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << c.mod << c.exec << c.row.first << c.row.second << QString(c.place);
+    }
+    void hostileNamesAreRefused()
+    {
+        QFETCH(QString, mod);
+        QFETCH(QStringList, exec);
+        QFETCH(int, section);
+        QFETCH(ConfigItem, row);
+        QFETCH(QString, place);
+        ConfigDocument doc;
+        add(doc, SectionId::CommandLine, cvar("+set", "sv_punkbuster", "1"));
+        add(doc, SectionId::Server, cvar("set", "sv_hostname", "A server"));
+        add(doc, SectionId::Maps, MapRow{"q3dm1", "10", "20", "0", "FFA"});
+        add(doc, SectionId(section), row);
+        QFile old(out("Fragkit.cfg"));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the last config\r\n") > 0);
+        old.close();
+
+        ServerConfigInput in = input(doc, mod);
+        in.exec_cfg_files = exec;
+        const ServerConfigResult r = WriteServerConfig(in);
+        QVERIFY(!r.ok);
+        QVERIFY(r.refused);
+        QVERIFY2(r.last_error_message.startsWith("Fragkit.cfg is not written. " + place),
+                 qPrintable(r.last_error_message));
+        QCOMPARE(readBytes(out("Fragkit.cfg")), QByteArray("the last config\r\n"));
+        QVERIFY(!QFile::exists(out("pbsv.cfg")));
     }
 
     void outputThatCannotBeWrittenIsAConfigfileError()

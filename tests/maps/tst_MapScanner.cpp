@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "bots/BotModels.h"
 #include "maps/MapCatalogue.h"
 #include "maps/MapScanner.h"
 #include "maps/MapsTexts.h"
@@ -353,6 +354,68 @@ private Q_SLOTS:
     // writes through it, for each member pattern with a "*" (a "*" matches "/"
     // too): in one game subfolder and across two. (A link to a file is replaced
     // by unzip, not written through: aLinkToAnExistingFileIsNotTaken holds those.)
+    // A map or bot name that would give the server a command of its own is left
+    // out of what the scan gives, and the archive, the file and the reason are said.
+    void namesThatWouldCommandTheServerAreLeftOut_data()
+    {
+        QTest::addColumn<QByteArray>("name"); // as the script writes it
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("; and a command") << QByteArray("\"oa_dm1;rconpassword pwned\"") << "\";\"";
+        QTest::newRow("padding blanks, then ;") << "\"oa_dm1" + QByteArray(120, ' ') + ";rconpassword pwned\""
+                                                << "\";\"";
+        QTest::newRow("a quote") << QByteArray("evil\"name") << "double quote";
+        QTest::newRow("a line break") << QByteArray("\"q3dm1\nrconpassword x\"") << "";
+        QTest::newRow("a control character") << QByteArray("\"q3\x1b[2Jdm1\"") << "\\x1b";
+        QTest::newRow("200 characters") << "\"" + QByteArray(200, 'm') + '"' << "200 characters";
+    }
+    void namesThatWouldCommandTheServerAreLeftOut()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, reason);
+        QVERIFY(ZipWriter()
+                    .add("scripts/evil.arena", "{\nmap " + name +
+                                                   "\nlongname \"Evil\"\ntype \"ffa\"\n}\n"
+                                                   "{\nmap \"goodmap\"\ntype \"ffa\"\n}\n")
+                    .add("scripts/evil.bot", "{\nname " + name + "\nmodel sarge\n}\n{\nname Goodbot\n}\n")
+                    .save(game("baseq3/zz-evil.pk3")));
+
+        MapScanner::Outcome outcome = scan(MapScanner::Kind::Maps);
+        QCOMPARE(int(outcome.status), int(Status::Complete));
+        QCOMPARE(outcome.notices.size(), 1);
+        QVERIFY2(outcome.notices[0].startsWith(MapsTexts::kLeftOutNames +
+                                               "\nbaseq3/zz-evil.pk3: scripts/evil.arena: "
+                                               "the map \""),
+                 qPrintable(outcome.notices[0]));
+        QVERIFY2(outcome.notices[0].contains(reason), qPrintable(outcome.notices[0]));
+        // The map is in no list of the editor; the good one beside it is.
+        const MapCatalogue::Choices choices = MapCatalogue::readChoices(m_work);
+        QStringList all;
+        for (const QList<MapCatalogue::MapChoice> &list : choices.lists)
+            for (const MapCatalogue::MapChoice &choice : list)
+                all.append(choice.map_name);
+        QVERIFY(all.contains("goodmap"));
+        QVERIFY(!readBytes(work("Maplist.dat")).contains("rconpassword"));
+        QVERIFY(!readBytes(work("Maplist.dat")).contains("evil"));
+        QVERIFY(!readBytes(work("Maplist.dat")).contains("mmmmmmmmmm"));
+
+        outcome = scan(MapScanner::Kind::Bots);
+        QCOMPARE(int(outcome.status), int(Status::Complete));
+        QCOMPARE(outcome.notices.size(), 1);
+        QVERIFY2(outcome.notices[0].startsWith(MapsTexts::kLeftOutNames +
+                                               "\nbaseq3/zz-evil.pk3: scripts/evil.bot: "
+                                               "the bot \""),
+                 qPrintable(outcome.notices[0]));
+        QVERIFY2(outcome.notices[0].contains(reason), qPrintable(outcome.notices[0]));
+        const QStringList bots = BotModels::scannedNames(m_work);
+        QVERIFY(bots.contains("Goodbot"));
+        for (const QString &bot : bots)
+            QVERIFY2(bot.size() < 40 && !bot.contains(u';') && !bot.contains(u'"'), qPrintable(bot));
+        const BotModels::ModelList models =
+            BotModels::modelList(BotModels::fromBotList(readBytes(work("BotList.dat"))), bots);
+        QVERIFY(models.known.contains("Goodbot"));
+        QVERIFY(!models.known.join(u' ').contains(u';'));
+    }
+
     void aLinkOfOneArchiveIsNeverWrittenThrough_data()
     {
         QTest::addColumn<int>("kind");

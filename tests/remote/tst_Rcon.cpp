@@ -206,6 +206,9 @@ private Q_SLOTS:
         QTest::newRow("empty") << QList<Step>{{QByteArray()}} << 1 << "";
         QTest::newRow("escape sequences") << QList<Step>{{P + "print\n\x1b]0;owned\x07\x1b[2Jname\tscore\n"}}
                                           << 0 << "\\x1b]0;owned\\x07\\x1b[2Jname\tscore\n";
+        QTest::newRow("a carriage return that would print over a line")
+            << QList<Step>{{P + "print\nmap: oa_dm1\rmap: SPOOFED\nnext\r\n"}} << 0
+            << "map: oa_dm1\\rmap: SPOOFED\nnext\\r\n";
     }
     void onlyTheServerAskedIsHeard()
     {
@@ -379,6 +382,7 @@ private Q_SLOTS:
         QTest::newRow("the wrong challenge") << QList<Step>{{answer}} << 1;
         QTest::newRow("from another port") << QList<Step>{{"CHALLENGE", true}} << 1;
         QTest::newRow("the right answer") << QList<Step>{{"CHALLENGE"}} << 0;
+        QTest::newRow("a name that would print over its line") << QList<Step>{{"CHALLENGE-SPOOF"}} << 0;
     }
     void queryHearsOnlyItsServer()
     {
@@ -386,16 +390,21 @@ private Q_SLOTS:
         // The peer echoes the challenge it was asked, where the script says so.
         const QByteArray answer = readBytes(fixture("remote/getstatus_ioq3.dat"));
         ScriptedPeer peer(script, [answer](const QByteArray &asked, const QByteArray &step) {
-            if (step != "CHALLENGE")
+            if (!step.startsWith("CHALLENGE"))
                 return step;
             QByteArray echoed = answer;
+            if (step.endsWith("SPOOF"))
+                echoed.replace("hostname\\^1Rec ^7Server", "hostname\\evil\rname: SPOOFED");
             return echoed.replace("\\challenge\\77\\", "\\challenge\\" + asked.mid(14) + "\\");
         });
         const Run r = runCli({"query", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "--timeout", "1"},
                              QString(), m_home.path());
         QTEST(r.code, "code");
+        const QString name = QTest::currentDataTag() == QByteArray("a name that would print over its line")
+                                 ? "evil\\rname: SPOOFED"
+                                 : "Rec Server";
         if (r.code == 0)
-            QVERIFY2(r.out.startsWith("name: Rec Server\nmap: oa_dm1\ngametype: FFA\nplayers: 12/12\n"),
+            QVERIFY2(r.out.startsWith("name: " + name + "\nmap: oa_dm1\ngametype: FFA\nplayers: 12/12\n"),
                      qPrintable(r.out));
         else
             QCOMPARE(r.out, QString());

@@ -251,15 +251,11 @@ private Q_SLOTS:
         // A bot has no address to ban.
         m_fx->fakes.prompter->expect(Kind::Information, RemoteTexts::kNoAddressToBan);
         click("CmdBan");
-        // A downloaded arena's map name that would start a second command is said, not sent.
+        // A downloaded arena's map name that would start a second command is never offered.
         QVERIFY(writeBytes(
             m_fx->path("Maplist.dat"),
             "{\r\nmap                    \"evil;quit\"\r\ntype                   \"ffa\"\r\n}\r\n\r\n"));
-        whenModalNamed("Frm_ChangeMap", [](QWidget *d) {
-            d->findChild<QListWidget *>("LstMaps")->setCurrentRow(0);
-            clickButton(d, "CmdOk");
-        });
-        m_fx->fakes.prompter->expect(Kind::Information, RemoteTexts::unsafeMapName("evil;quit"));
+        m_fx->fakes.prompter->expect(Kind::Information, RemoteTexts::kNoScannedMaps);
         click("CmdChangeMap");
         QVERIFY(m_fx->fakes.prompter->allAnswered());
     }

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/FileSafety.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace FileSafety {
+
+namespace {
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return u"a folder"_s;
+    if (S_ISFIFO(mode))
+        return u"a FIFO"_s;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return u"a device"_s;
+    if (S_ISSOCK(mode))
+        return u"a socket"_s;
+    return S_ISREG(mode) ? QString() : u"no regular file"_s;
+}
+
+QString systemReason(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<ErrorInfo> openRegular(QFile &file)
+{
+    const QString shown = QDir::toNativeSeparators(file.fileName());
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd =
+        ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return ErrorInfo{shown, systemReason(errno), int(QFileDevice::OpenError)};
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const QString kind = kindOf(st.st_mode);
+        ::close(fd);
+        return ErrorInfo{shown, u"This is "_s + kind + u", not a file"_s, int(QFileDevice::OpenError)};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return ErrorInfo::fromFile(file, shown);
+    }
+    return std::nullopt;
+}
+
+QString notRegular(const QString &path)
+{
+    struct stat st
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return kindOf(st.st_mode);
+}
+
+bool replace(const QString &path, const QByteArray &bytes, mode_t mode, std::optional<gid_t> group,
+             QString *error)
+{
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QFileInfo target(path);
+    QByteArray temp =
+        QFile::encodeName(QDir(target.path()).filePath(u'.' + target.fileName() + u".XXXXXX"_s));
+    // mkstemp makes a new file of its own (O_EXCL): nothing already there is opened.
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return fail(systemReason(errno));
+    auto abandon = [&](int number) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return fail(systemReason(number));
+    };
+    if (group && ::fchown(fd, uid_t(-1), *group) != 0)
+        mode &= ~mode_t(S_IRWXG); // the group stays ours: it gets nothing
+    if (::fchmod(fd, mode) != 0)
+        return abandon(errno);
+    if (!writeAll(fd, bytes))
+        return abandon(errno ? errno : ENOSPC);
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
+        const int number = errno;
+        ::unlink(temp.constData());
+        return fail(systemReason(number));
+    }
+    if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int number = errno;
+        ::unlink(temp.constData());
+        return fail(systemReason(number));
+    }
+    return true;
+}
+
+std::optional<ErrorInfo> openAppending(QFile &file, mode_t mode)
+{
+    const QString shown = QDir::toNativeSeparators(file.fileName());
+    const int fd =
+        ::open(QFile::encodeName(file.fileName()).constData(),
+               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) {
+        const int number = errno;
+        return ErrorInfo{shown,
+                         number == ELOOP ? u"This is a link, which is not followed"_s : systemReason(number),
+                         int(QFileDevice::OpenError)};
+    }
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const QString kind = kindOf(st.st_mode);
+        ::close(fd);
+        return ErrorInfo{shown, u"This is "_s + kind + u", not a file"_s, int(QFileDevice::OpenError)};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return ErrorInfo::fromFile(file, shown);
+    }
+    return std::nullopt;
+}
+
+bool othersMayWrite(const QString &folder)
+{
+    struct stat st
+    {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return false;
+    return (st.st_mode & S_IWOTH) != 0;
+}
+
+} // namespace FileSafety

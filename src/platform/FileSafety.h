@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/ErrorInfo.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <optional>
+#include <sys/types.h>
+
+// Reading and writing where someone else may have put something in the way: a
+// FIFO, a device or a folder where a file was meant (a read would wait for
+// ever), or a link in a folder another account can write (a write would go to
+// wherever it points).
+namespace FileSafety {
+
+// Opens path for reading, only when it is a regular file (or a link to one),
+// without ever waiting: the reason on failure, with the file's path.
+std::optional<ErrorInfo> openRegular(QFile &file);
+
+// What the thing at path is when it is no regular file ("a FIFO", "a folder",
+// "a device", "a socket"); empty when it is one or is not there.
+QString notRegular(const QString &path);
+
+// Writes bytes to a new file beside path and renames it over path: a link at
+// path is replaced, never followed, and the old file stays whole until the new
+// one is complete. The file gets mode exactly (whatever the umask) and, when
+// group is given, that group. False, with the system's reason, when it failed.
+bool replace(const QString &path, const QByteArray &bytes, mode_t mode,
+             std::optional<gid_t> group = std::nullopt, QString *error = nullptr);
+
+// Opens path to append to it, creating it with mode; a link at path is refused,
+// never followed.
+std::optional<ErrorInfo> openAppending(QFile &file, mode_t mode);
+
+// Whether any other user may write in the folder (its mode, not its owner's
+// rights), which would let them put a file of their own in place of ours.
+bool othersMayWrite(const QString &folder);
+
+} // namespace FileSafety
