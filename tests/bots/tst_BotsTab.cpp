@@ -184,6 +184,12 @@ private Q_SLOTS:
                 QTest::mouseClick(d->findChild<QPushButton *>("CmdOk"), Qt::LeftButton);
                 d->findChild<QLineEdit *>(box)->setText(before);
             }
+            // Nor a name that would give the server a command of its own.
+            d->findChild<QLineEdit *>("TxtNameCode")->setText("Evil\" ; quit ; \"");
+            prompter().expect(Kind::Information,
+                              "The bot's name \"Evil\" ; quit ; \"\" holds \";\", which would start another "
+                              "console command: the server must not get it. Change it, or remove the row.");
+            QTest::mouseClick(d->findChild<QPushButton *>("CmdOk"), Qt::LeftButton);
             QTest::mouseClick(d->findChild<QPushButton *>("CmdCancel"), Qt::LeftButton);
         });
         trigger("MnuBots_AddBot");

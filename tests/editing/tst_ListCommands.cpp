@@ -153,6 +153,20 @@ private Q_SLOTS:
             d->findChild<QLineEdit *>("TxtValue")->setText("\u0416");
             prompter().expect(Kind::Information, DocumentTexts::kUnstorableText);
             clickButton(d, "Cmd_Ok");
+            // Nor what would give the server a command of its own.
+            d->findChild<QLineEdit *>("TxtValue")->setText("1");
+            d->findChild<QComboBox *>("Cmb_Cvar")->setEditText("sv_x;rconpassword pwned");
+            prompter().expect(Kind::Information,
+                              "The cvar \"sv_x;rconpassword pwned\" holds \";\", which would start another "
+                              "console command: the server must not get it. Change it, or remove the row.");
+            clickButton(d, "Cmd_Ok");
+            d->findChild<QComboBox *>("Cmb_Cvar")->setEditText("sv_x");
+            d->findChild<QLineEdit *>("TxtValue")->setText("say \"hi\"");
+            prompter().expect(Kind::Information,
+                              "The value of sv_x holds a double quote, which ends its quoted text early and "
+                              "breaks the generated line. Remove the double quote.");
+            clickButton(d, "Cmd_Ok");
+            QVERIFY(d->isVisible());
             clickButton(d, "Cmd_Cancel");
         });
         trigger("MnuEdit_New");

@@ -88,6 +88,11 @@ private Q_SLOTS:
         const QString system = ServiceUnit::unitText(o);
         QVERIFY(system.contains("\nUser=q3\n"));
         QVERIFY(system.contains("\nWantedBy=multi-user.target\n"));
+        // A game folder under /tmp stays visible: no private /tmp, and the unit says why.
+        o.gameFolder = "/tmp/q3";
+        const QString underTmp = ServiceUnit::unitText(o);
+        QVERIFY(!underTmp.contains("PrivateTmp="));
+        QVERIFY(underTmp.contains("# No PrivateTmp: the program or game folder is under /tmp"));
     }
 
     // systemd reads every form without a word: blanks and "%" in the paths, user and system.

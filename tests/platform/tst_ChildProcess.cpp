@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,6 +60,32 @@ private Q_SLOTS:
         QVERIFY(pid);
         QVERIFY(waitForEnd(*pid));
         QCOMPARE(readBytes(log), QByteArray("earlier server\nlater server\non stderr\n"));
+    }
+
+    // The log is appended to, never written through a link put in its place.
+    void aLinkInPlaceOfTheLogIsNotFollowed()
+    {
+        QTemporaryDir tmp;
+        const QString victim = tmp.filePath("victim");
+        QVERIFY(writeBytes(victim, "the operator's file\n"));
+        QVERIFY(QFile::link(victim, tmp.filePath("server.log")));
+        const auto pid = ChildProcess::start("/bin/sh", {"-c", "echo written"}, tmp.path(), tmp.filePath("server.log"));
+        if (pid)
+            QVERIFY(waitForEnd(*pid));
+        QCOMPARE(readBytes(victim), QByteArray("the operator's file\n"));
+    }
+
+    // A tool that takes too long is ended with everything it started.
+    void aToolThatHangsIsEndedWithItsChildren()
+    {
+        QTemporaryDir tmp;
+        const QString pidFile = tmp.filePath("pid");
+        const RunResult result = ChildProcess::run(
+            "/bin/sh", {"-c", "sleep 600 & echo $! > '" + pidFile + "'; sleep 600"}, 1000);
+        QVERIFY(result.started);
+        QVERIFY(result.output.contains("killed after 1 seconds"));
+        const QString stat = "/proc/" + readBytes(pidFile).trimmed() + "/stat";
+        QTRY_VERIFY2(!QFileInfo::exists(stat) || readBytes(stat).contains(") Z"), qPrintable(stat));
     }
 
     // Without a store that answers, nothing is read: the caller falls back, it

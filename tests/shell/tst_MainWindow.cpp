@@ -451,6 +451,29 @@ private Q_SLOTS:
         QVERIFY(m_fx->fakes.processes->started.isEmpty());
     }
 
+    // A rotation entry that would give the server a command of its own (a
+    // document edited by hand): nothing is written or started, the row is shown.
+    void launchOfAHostileNameShowsItsRow()
+    {
+        newDocument();
+        SectionModel *maps = main().document().section(SectionId::Maps);
+        auto entry = std::get<MapRow>(maps->rowAt(2));
+        entry.setField(MapRow::MapName, QStringLiteral("q3dm6;rconpassword pwned"));
+        maps->replaceAt(2, entry);
+        main().document().setDocumentChanged(false);
+        QVERIFY(writeBytes(m_fx->path("Fragkit.cfg"), "the last config\r\n"));
+        prompter().expect(Kind::Information,
+                          "Fragkit.cfg is not written. Maps tab, row 2: The map name \"q3dm6;rconpassword "
+                          "pwned\" holds \";\", which would start another console command: the server must not "
+                          "get it. Change it, or remove the row.");
+        action(main(), "MnuRun_StartQuakeIIIArena")->trigger();
+        QCOMPARE(main().findChild<QTabWidget *>("TabMain")->currentIndex(), 6);
+        QCOMPARE(main().currentRow(SectionId::Maps), 2);
+        QVERIFY(m_fx->fakes.processes->started.isEmpty());
+        QCOMPARE(readBytes(m_fx->path("Fragkit.cfg")), QByteArray("the last config\r\n"));
+        QVERIFY(!QFile::exists(m_fx->gameFolder() + "baseq3/Fragkit.cfg"));
+    }
+
     void showConfigFileOpensTheViewedCopy()
     {
         newDocument();
