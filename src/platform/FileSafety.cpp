@@ -50,6 +50,26 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// Gives an open descriptor to the file when it is a regular file, in blocking
+// mode again; closes it otherwise.
+std::optional<ErrorInfo> adopt(QFile &file, int fd, QIODevice::OpenMode mode)
+{
+    const QString shown = QDir::toNativeSeparators(file.fileName());
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const QString kind = kindOf(st.st_mode);
+        ::close(fd);
+        return ErrorInfo{shown, u"This is "_s + kind + u", not a file"_s, int(QFileDevice::OpenError)};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return ErrorInfo::fromFile(file, shown);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<ErrorInfo> openRegular(QFile &file)
@@ -60,19 +80,7 @@ std::optional<ErrorInfo> openRegular(QFile &file)
         ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return ErrorInfo{shown, systemReason(errno), int(QFileDevice::OpenError)};
-    struct stat st
-    {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const QString kind = kindOf(st.st_mode);
-        ::close(fd);
-        return ErrorInfo{shown, u"This is "_s + kind + u", not a file"_s, int(QFileDevice::OpenError)};
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return ErrorInfo::fromFile(file, shown);
-    }
-    return std::nullopt;
+    return adopt(file, fd, QIODevice::ReadOnly);
 }
 
 QString notRegular(const QString &path)
@@ -137,19 +145,7 @@ std::optional<ErrorInfo> openAppending(QFile &file, mode_t mode)
                          number == ELOOP ? u"This is a link, which is not followed"_s : systemReason(number),
                          int(QFileDevice::OpenError)};
     }
-    struct stat st
-    {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const QString kind = kindOf(st.st_mode);
-        ::close(fd);
-        return ErrorInfo{shown, u"This is "_s + kind + u", not a file"_s, int(QFileDevice::OpenError)};
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return ErrorInfo::fromFile(file, shown);
-    }
-    return std::nullopt;
+    return adopt(file, fd, QIODevice::WriteOnly | QIODevice::Append);
 }
 
 bool othersMayWrite(const QString &folder)

@@ -55,6 +55,22 @@ class TstFragkitCli : public QObject
         return r;
     }
 
+    // "fragkit-cli service ..." with the home folder "user" of the temporary folder.
+    Run service(const QStringList &args) const
+    {
+        Run r;
+        QTextStream out(&r.out);
+        QTextStream err(&r.err);
+        CliContext context;
+        context.environment = QProcessEnvironment();
+        context.environment.insert("HOME", path("user"));
+        context.executablePath = "/usr/bin/fragkit-cli";
+        r.code = runFragkitCli(QStringList{"--home", path("home"), "service"} + args, out, err, context);
+        out.flush();
+        err.flush();
+        return r;
+    }
+
     void writeDocument(const QString &name, const QStringList &rows) const
     {
         writeBytes(path(name), crlf(QStringList{"[Fragkit_6]"} + rows));
@@ -705,19 +721,6 @@ private Q_SLOTS:
         writeBytes(path("home/Data/Data7.frk"), crlf({"[Fragkit_6]", dedicated, map}));
         writeBytes(path("home/Menu.dat"),
                    crlf({"Free For All" + X + "baseq3" + X, "My FFA server" + X + "Data7.frk" + X + "1"}));
-        auto service = [&](const QStringList &args) {
-            Run r;
-            QTextStream out(&r.out);
-            QTextStream err(&r.err);
-            CliContext context;
-            context.environment = QProcessEnvironment();
-            context.environment.insert("HOME", path("user"));
-            context.executablePath = "/usr/bin/fragkit-cli";
-            r.code = runFragkitCli(QStringList{"--home", path("home"), "service"} + args, out, err, context);
-            out.flush();
-            err.flush();
-            return r;
-        };
         const QString unit = path("user/.config/systemd/user/fragkit-My-FFA-server.service");
 
         qputenv("PATH", bin.toUtf8() + ':' + path0);
@@ -766,17 +769,6 @@ private Q_SLOTS:
         writeBytes(path("home/Data/Data7.frk"), crlf({"[Fragkit_6]", dedicated, map}));
         const QString folder = path("user/.config/systemd/user");
         QVERIFY(writeBytes(path("victim"), "the operator's file\n"));
-        auto service = [&](const QStringList &args) {
-            Run r;
-            QTextStream out(&r.out);
-            QTextStream err(&r.err);
-            CliContext context;
-            context.environment = QProcessEnvironment();
-            context.environment.insert("HOME", path("user"));
-            context.executablePath = "/usr/bin/fragkit-cli";
-            r.code = runFragkitCli(QStringList{"--home", path("home"), "service"} + args, out, err, context);
-            return r;
-        };
         auto mode = [](const QString &file) {
             struct stat st
             {};

@@ -41,6 +41,12 @@ Run runProgram(const QString &program, const QStringList &args, const QProcessEn
     r.err = QString::fromLocal8Bit(process.readAllStandardError());
     return r;
 }
+// The demo's game folder, program folder and setup, as scripts/demo makes them.
+Run prepareDemo(const QString &demo, const QString &port)
+{
+    return runProgram(FRAGKIT_SOURCE_DIR "/scripts/demo",
+                      {"--dir", demo, "--port", port, "--prepare-only", "--cli", FRAGKIT_CLI});
+}
 } // namespace
 
 // The demo of the README on Debian's OpenArena server: the script makes the game
@@ -64,8 +70,7 @@ private Q_SLOTS:
         const QString home = demo + "/home";
         const QString port = QString::number(freeUdpPort());
         const QString cli = FRAGKIT_CLI;
-        const Run prepared = runProgram(FRAGKIT_SOURCE_DIR "/scripts/demo",
-                                        {"--dir", demo, "--port", port, "--prepare-only", "--cli", cli});
+        const Run prepared = prepareDemo(demo, port);
         QVERIFY2(prepared.code == 0, qPrintable(prepared.err));
         const QString setup = home + "/Data/Data1.frk";
 
@@ -141,9 +146,8 @@ private Q_SLOTS:
         const QString home = demo + "/home";
         const QString port = QString::number(freeUdpPort());
         const QString cli = FRAGKIT_CLI;
-        QVERIFY(runProgram(FRAGKIT_SOURCE_DIR "/scripts/demo",
-                           {"--dir", demo, "--port", port, "--prepare-only", "--cli", cli})
-                    .code == 0);
+        const Run prepared = prepareDemo(demo, port);
+        QVERIFY2(prepared.code == 0, qPrintable(prepared.err));
         const QByteArray evilMap = "oa_dm1" + QByteArray(120, ' ') + ";rconpassword pwned";
         QVERIFY(ZipWriter()
                     .add("scripts/evilpack.arena", "{\nmap \"" + evilMap + "\"\ntype \"ffa\"\n}\n")
