@@ -569,6 +569,46 @@ private Q_SLOTS:
         QCOMPARE(readBytes(path("game/baseq3/Fragkit.cfg")), QByteArray("old copy\r\n"));
     }
 
+    // A setup that names what would give the server a command of its own: check
+    // says where, and generate and launch write and start nothing.
+    void aHostileNameStopsGenerateAndLaunch_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("a map, padded, then ;")
+            << "0008" + X + "q3dm17" + QString(120, u' ') + ";rconpassword pwned" + X + "15" + X + "30" + X + "0" +
+                   X + "FFA"
+            << "Maps tab, row 2: The map name";
+        QTest::newRow("a bot's character")
+            << "0006" + X + "Evil" + X + "sarge;rconpassword pwned2" + X + "Hardcore" + X + "red" + X + "0"
+            << "Bots tab, row 1: The bot's character";
+        QTest::newRow("a quote in a bot's name")
+            << "0006" + X + "Evil\" ; quit ; \"" + X + "sarge" + X + "Hardcore" + X + "red" + X + "0"
+            << "Bots tab, row 1: The bot's name";
+    }
+    void aHostileNameStopsGenerateAndLaunch()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, place);
+        prepareLaunch();
+        writeDocument("d.frk", {dedicated, map, row});
+        QVERIFY(writeBytes(path("out/Fragkit.cfg"), "old config\r\n"));
+        QVERIFY(writeProgram(path("game/ioq3ded"), "#!/bin/sh\ntouch \"$0.started\"\n"));
+        const Run checked = run({"check", path("d.frk")});
+        QCOMPARE(checked.code, 2);
+        QVERIFY2(checked.out.contains(": error: The "), qPrintable(checked.out));
+        for (const QStringList &args : {QStringList{"generate", path("d.frk"), "--out", path("out")},
+                                        QStringList{"launch", path("d.frk"), "--game", path("game"), "--wait", "1"}}) {
+            const Run r = run(args);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.startsWith("Fragkit.cfg is not written. " + place), qPrintable(r.err));
+            QCOMPARE(r.out, QString());
+        }
+        QCOMPARE(readBytes(path("out/Fragkit.cfg")), QByteArray("old config\r\n"));
+        QVERIFY(!QFileInfo::exists(path("game/baseq3/Fragkit.cfg")));
+        QVERIFY(!QFileInfo::exists(path("game/ioq3ded.started")));
+    }
+
     // The server's own account may have put links where the copies go: they are
     // replaced, and what they point at stays as it was.
     void linksInTheGameFolderAreReplacedNotFollowed()
