@@ -109,7 +109,8 @@ std::optional<Table> parseStatus(const QString &text)
             tail.prepend(rest.mid(cut + 1));
             rest = cut < 0 ? QString() : rest.left(cut);
         }
-        if (rest.trimmed().isEmpty() && tail.size() < after.size())
+        // A row of numbers only is no player: every player has a name.
+        if (rest.trimmed().isEmpty())
             continue;
         player.name = rest;
         while (player.name.endsWith(u' '))

@@ -2,6 +2,7 @@
 // The watch of a started server: where it asks, whose answer counts, and that
 // the end of the process is still noticed after the time is up.
 #include "document/ConfigDocument.h"
+#include "launch/ServerLog.h"
 #include "launch/ServerWatch.h"
 #include "remote/ServerAddress.h"
 #include "support/TestSupport.h"
@@ -89,6 +90,28 @@ class TstServerWatch : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The log's start line never holds a password, however its name is written.
+    void passwordsAreHiddenInTheLog_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("logged");
+        QTest::newRow("the rcon password")
+            << QStringList{"+set", "rconpassword", "s3cret", "+map", "q3dm1"}
+            << QStringList{"+set", "rconpassword", "(hidden)", "+map", "q3dm1"};
+        QTest::newRow("in other letter case")
+            << QStringList{"+set", "rconPassword", "s3cret"} << QStringList{"+set", "rconPassword", "(hidden)"};
+        QTest::newRow("seta and another password")
+            << QStringList{"+SETA", "sv_privatePassword", "x", "+set", "g_password", "y"}
+            << QStringList{"+SETA", "sv_privatePassword", "(hidden)", "+set", "g_password", "(hidden)"};
+        QTest::newRow("not a password") << QStringList{"+set", "net_port", "27960"}
+                                        << QStringList{"+set", "net_port", "27960"};
+    }
+    void passwordsAreHiddenInTheLog()
+    {
+        QFETCH(QStringList, arguments);
+        QTEST(ServerLog::withoutSecrets(arguments), "logged");
+    }
+
     void whereTheServerIsAsked_data()
     {
         QTest::addColumn<QList<CvarRow>>("rows");

@@ -88,6 +88,15 @@ private Q_SLOTS:
         const QString system = ServiceUnit::unitText(o);
         QVERIFY(system.contains("\nUser=q3\n"));
         QVERIFY(system.contains("\nWantedBy=multi-user.target\n"));
+        // A neighbour of the home folder is not inside it.
+        o.system = false;
+        o.homeDirectory = "/home/al";
+        o.programFolder = "/home/al-games/fragkit";
+        o.gameFolder = "/home/al-games/q3";
+        QVERIFY(ServiceUnit::unitText(o).contains("\nProtectHome=read-only\n"));
+        o.programFolder = "/home/al/fragkit";
+        QVERIFY(!ServiceUnit::unitText(o).contains("ProtectHome"));
+        o.system = true;
         // A game folder under /tmp stays visible: no private /tmp, and the unit says why.
         o.gameFolder = "/tmp/q3";
         const QString underTmp = ServiceUnit::unitText(o);
@@ -157,6 +166,24 @@ private Q_SLOTS:
                                                          << "games\nUser=root" << true;
         QTest::newRow("an account with a space") << "/srv/fragkit"
                                                  << "the games" << true;
+    }
+
+    // Each path of the unit is looked at on its own.
+    void aLineBreakInAnyPathIsRefused()
+    {
+        ServiceUnit::Options o;
+        o.name = "srv";
+        o.cli = "/usr/bin/fragkit-cli";
+        o.programFolder = "/srv/fragkit";
+        o.document = "/srv/fragkit/Data/Data1.frk";
+        o.gameFolder = "/srv/game";
+        QCOMPARE(ServiceUnit::optionsProblem(o), QString());
+        for (QString *path : {&o.programFolder, &o.document, &o.gameFolder}) {
+            const QString kept = *path;
+            *path += "\nExecStartPre=/bin/sh -c id";
+            QVERIFY2(!ServiceUnit::optionsProblem(o).isEmpty(), qPrintable(*path));
+            *path = kept;
+        }
     }
 
     void whatNoUnitCanHoldIsRefused()

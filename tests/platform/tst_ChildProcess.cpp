@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace TestSupport;
@@ -60,6 +61,15 @@ private Q_SLOTS:
         QVERIFY(pid);
         QVERIFY(waitForEnd(*pid));
         QCOMPARE(readBytes(log), QByteArray("earlier server\nlater server\non stderr\n"));
+        // A new log holds the server's commands: for its owner alone, whatever the umask.
+        const mode_t old = ::umask(0);
+        const auto restore = qScopeGuard([old] { ::umask(old); });
+        const auto second = ChildProcess::start("/bin/sh", {"-c", "echo x"}, tmp.path(), tmp.filePath("new.log"));
+        QVERIFY(second && waitForEnd(*second));
+        struct stat st
+        {};
+        QCOMPARE(::stat(QFile::encodeName(tmp.filePath("new.log")).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
     }
 
     // The log is appended to, never written through a link put in its place.

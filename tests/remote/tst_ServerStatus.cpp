@@ -2,10 +2,12 @@
 // The players a server lists, from replies recorded from the real ioquake3
 // server (with bots, names with blanks and colours, a reply in two datagrams)
 // and from the older layout with lastmsg and qport.
+#include "remote/PlayerTableModel.h"
 #include "remote/Rcon.h"
 #include "remote/ServerStatus.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QTest>
 
 using namespace TestSupport;
@@ -59,11 +61,66 @@ private Q_SLOTS:
         QTest::newRow("empty") << "";
         QTest::newRow("bad password") << "Bad rconpassword.\n";
         QTest::newRow("no dash line") << "map: q3dm1\ncl score ping name address rate\n";
+        QTest::newRow("dashes that do not match the titles")
+            << "map: q3dm1\ncl score ping name address rate\n-- ----- ---- ---- -------\n"
+               "  0     5   33 Sarge bot 16384\n";
     }
     void noTable()
     {
         QFETCH(QString, text);
         QVERIFY(!ServerStatus::parseStatus(text));
+    }
+
+    // Each column in its place, and a row without a name is no player.
+    void theColumnsOfARow()
+    {
+        const auto table = ServerStatus::parseStatus(
+            "map: q3dm1\ncl score ping name            address      rate\n"
+            "-- ----- ---- --------------- ------------ -----\n"
+            " 3     7   48 Sarge           bot          25000\n"
+            " 4     0   50                 bot          25000\n");
+        QVERIFY(table);
+        QCOMPARE(table->players.size(), 1);
+        QCOMPARE(table->players[0].slot, 3);
+        QCOMPARE(table->players[0].score, 7);
+        QCOMPARE(table->players[0].ping, QStringLiteral("48"));
+        QCOMPARE(table->players[0].rate, 25000);
+        PlayerTableModel model;
+        model.setTable(*table);
+        QAbstractItemModelTester tester(&model);
+        QCOMPARE(model.index(0, PlayerTableModel::Score).data().toInt(), 7);
+        QCOMPARE(model.index(0, PlayerTableModel::Ping).data().toString(), QStringLiteral("48"));
+        QCOMPARE(model.index(0, PlayerTableModel::Slot).data().toInt(), 3);
+    }
+
+    // The gametype a server reports, by its number: one past the table is shown as it came.
+    void gametypeNames_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("0") << "0" << "FFA";
+        QTest::newRow("the last") << "7" << "Harvester";
+        QTest::newRow("one past the table") << "8" << "8";
+        QTest::newRow("negative") << "-1" << "-1";
+        QTest::newRow("not a number") << "ctf" << "ctf";
+    }
+    void gametypeNames()
+    {
+        QFETCH(QString, number);
+        QTEST(ServerStatus::gametypeName(number), "name");
+    }
+
+    // A getstatus player line needs its score and its ping.
+    void aPlayerLineWithOneNumberIsNoPlayer()
+    {
+        const QByteArray answer = Rcon::kPrefix + "statusResponse\n\\challenge\\9\\mapname\\q3dm1\n"
+                                                  "12 \"Lone\"\n3 40 \"Two Numbers\"\n";
+        const auto info = ServerStatus::parseStatusResponse(answer, "9");
+        QVERIFY(info);
+        QCOMPARE(info->players.size(), 1);
+        QCOMPARE(info->players[0].name, QStringLiteral("Two Numbers"));
+        QCOMPARE(info->players[0].score, 3);
+        QCOMPARE(info->players[0].ping, 40);
     }
 
     void getstatusAnswers()
