@@ -258,6 +258,23 @@ private Q_SLOTS:
         m_fx->fakes.prompter->expect(Kind::Information, RemoteTexts::kNoScannedMaps);
         click("CmdChangeMap");
         QVERIFY(m_fx->fakes.prompter->allAnswered());
+        // A scanned map: "map", or "devmap" when the setup has cheats on, which the new map keeps.
+        QVERIFY(writeBytes(m_fx->path("Maplist.dat"),
+                           "{\r\nmap                    \"q3dm7\"\r\ntype                   \"ffa\"\r\n}\r\n\r\n"));
+        for (const QString cheats : {"0", "1"}) {
+            m_fx->main().document().section(SectionId::CommandLine)->clear();
+            m_fx->main().document().section(SectionId::CommandLine)
+                ->insertAt(1, CvarRow{"+set", "sv_cheats", cheats, "", "", ""});
+            UdpPeer changed({P + "print\n"});
+            control<QLineEdit>("Txt_Port")->setText(QString::number(changed.port()));
+            whenModalNamed("Frm_ChangeMap", [](QWidget *d) {
+                d->findChild<QListWidget *>("LstMaps")->setCurrentRow(0);
+                clickButton(d, "CmdOk");
+            });
+            m_fx->fakes.prompter->expect(Kind::YesNo, RemoteTexts::changeMapQuestion("q3dm7"), true);
+            click("CmdChangeMap");
+            QCOMPARE(changed.received(), P + (cheats == "1" ? "rcon secret devmap q3dm7" : "rcon secret map q3dm7"));
+        }
     }
 
     // A server without banaddr says "unknown command": that is said plainly.
