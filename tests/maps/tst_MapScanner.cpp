@@ -19,6 +19,7 @@
 #include <csignal>
 #include <pty.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -762,6 +763,49 @@ private Q_SLOTS:
         QCOMPARE(readBytes(work("Maplist.dat")), QByteArray("new catalogue\r\n"));
         verifyNothingLeftBehind();
         Q_UNUSED(oldScan);
+    }
+
+    // What a scan takes from the archives is for others to read, never to change,
+    // whatever the umask and whatever mode the archive gives its members.
+    void takenFilesAreReadOnlyForOthers()
+    {
+        const mode_t old = ::umask(0);
+        const auto restore = qScopeGuard([old] { ::umask(old); });
+        QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
+        for (const QString &folder : {QStringLiteral("levelshots"), QStringLiteral("scripts")}) {
+            for (const QString &file : filesIn(work(folder))) {
+                struct stat st
+                {};
+                QCOMPARE(::stat(QFile::encodeName(work(folder + '/' + file)).constData(), &st), 0);
+                QCOMPARE(int(st.st_mode & 0777), 0644);
+            }
+        }
+    }
+
+    // Killed at its first rename out of the working folder (the old levelshots
+    // moved aside, nothing new in place yet): the next start finishes the new scan.
+    void aScanKilledAtItsFirstRenameIsFinishedByTheNextStart()
+    {
+        {
+            QProcess cli;
+            cli.start(kCli, {"--home", m_work, "scan", "maps", "--game", m_game});
+            QVERIFY(cli.waitForFinished());
+            QCOMPARE(cli.exitCode(), 0);
+        }
+        const auto wanted = snapshot(m_work);
+        QVERIFY(writeBytes(work("levelshots/old.jpg"), "old"));
+        QVERIFY(writeBytes(work("Maplist.dat"), "old catalogue\r\n"));
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", DIE_AT_RENAME);
+        cli.setProcessEnvironment(environment);
+        cli.start(kCli, {"--home", m_work, "scan", "maps", "--game", m_game});
+        QVERIFY(cli.waitForFinished());
+        QCOMPARE(cli.exitStatus(), QProcess::CrashExit); // the fixture reaches the moment
+        QVERIFY(!QFileInfo::exists(work("levelshots"))); // moved aside, the new one not yet in place
+        QVERIFY(MapScanner::recover(m_work));
+        QVERIFY(snapshot(m_work) == wanted);
+        verifyNothingLeftBehind();
     }
 
     // fragkit-cli scan killed at many moments: the program then finds the old scan or the new one.
