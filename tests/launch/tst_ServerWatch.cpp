@@ -2,6 +2,7 @@
 // The watch of a started server: where it asks, whose answer counts, and that
 // the end of the process is still noticed after the time is up.
 #include "document/ConfigDocument.h"
+#include "launch/ServerHeartbeat.h"
 #include "launch/ServerLog.h"
 #include "launch/ServerWatch.h"
 #include "remote/ServerAddress.h"
@@ -153,6 +154,23 @@ private Q_SLOTS:
         QCOMPARE(int(outcome.state), int(State::Up));
         QCOMPARE(outcome.info.hostname, QStringLiteral("Other"));
         QCOMPARE(int(outcome.port), int(other.port()));
+    }
+
+    // serve's sign of life: only an answer from a port the started server holds.
+    void theHeartbeatHearsOnlyTheStartedServer()
+    {
+        InfoServer other;
+        const ServerAddress where{QHostAddress(QHostAddress::LocalHost), other.port()};
+        ServerHeartbeat stranger(4242, where, holding({}));
+        QSignalSpy strangerAnswers(&stranger, &ServerHeartbeat::answered);
+        ServerHeartbeat own(4242, where, holding({other.port()}));
+        QSignalSpy ownAnswers(&own, &ServerHeartbeat::answered);
+        stranger.start(200);
+        own.start(200);
+        QVERIFY(ownAnswers.wait(3000));
+        QTest::qWait(600);
+        QCOMPARE(strangerAnswers.count(), 0);
+        QCOMPARE(ownAnswers.first().at(0).value<ServerInfo>().map, QStringLiteral("oa_dm4"));
     }
 
     void aServerOnAnotherPortIsFoundThere()
