@@ -25,13 +25,17 @@ namespace {
 class InfoServer
 {
 public:
-    explicit InfoServer(quint16 port = 0)
+    // fromElsewhere: the answer comes from another port of this machine, as a spoofer's would.
+    explicit InfoServer(quint16 port = 0, bool fromElsewhere = false)
     {
         std::promise<quint16> bound;
         auto ready = bound.get_future();
-        m_thread = std::thread([this, port, p = std::move(bound)]() mutable {
+        m_thread = std::thread([this, port, fromElsewhere, p = std::move(bound)]() mutable {
             QUdpSocket socket;
             socket.bind(QHostAddress::LocalHost, port);
+            QUdpSocket elsewhere;
+            elsewhere.bind(QHostAddress::LocalHost, 0);
+            QUdpSocket &answering = fromElsewhere ? elsewhere : socket;
             p.set_value(socket.localPort());
             while (!m_stop) {
                 if (!socket.waitForReadyRead(50))
@@ -43,7 +47,7 @@ public:
                     socket.readDatagram(datagram.data(), datagram.size(), &from, &fromPort);
                     const QByteArray question("\xff\xff\xff\xffgetinfo ", 12);
                     if (datagram.startsWith(question))
-                        socket.writeDatagram(QByteArray("\xff\xff\xff\xffinfoResponse\n", 17) + "\\challenge\\" +
+                        answering.writeDatagram(QByteArray("\xff\xff\xff\xffinfoResponse\n", 17) + "\\challenge\\" +
                                                  datagram.mid(question.size()) +
                                                  "\\hostname\\^1Other\\mapname\\oa_dm4\\clients\\1\\sv_maxclients\\8",
                                              from, fromPort);
@@ -154,6 +158,16 @@ private Q_SLOTS:
         QCOMPARE(int(outcome.state), int(State::Up));
         QCOMPARE(outcome.info.hostname, QStringLiteral("Other"));
         QCOMPARE(int(outcome.port), int(other.port()));
+    }
+
+    // Before a start: only the asked port's own answer says a server is there.
+    void anAnswerFromAnotherPortIsNoServerThere()
+    {
+        InfoServer spoofer(0, true);
+        const ServerAddress where{QHostAddress(QHostAddress::LocalHost), spoofer.port()};
+        QVERIFY(!askServer(where, 1000));
+        InfoServer real;
+        QVERIFY(askServer({QHostAddress(QHostAddress::LocalHost), real.port()}, 1000));
     }
 
     // serve's sign of life: only an answer from a port the started server holds.
