@@ -220,6 +220,9 @@ void MainWindow::buildLists()
                              : s.kind == RowKind::Bot ? u"MnuBots_EditBot"_s
                                                       : u"MnuMaps_EditMap"_s;
         connect(list, &QTreeView::doubleClicked, this, [this, edit] { handOver(edit); });
+        // The help box and the tooltip follow the current row, however it became current.
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, list] { onListClicked(list); });
         list->viewport()->installEventFilter(this);
         list->installEventFilter(this);
         m_lists[std::size_t(s.id)] = list;
@@ -682,6 +685,10 @@ void MainWindow::endBySignal(const QString &signalName)
     if (m_endingNow)
         return;
     m_endingBySignal = true;
+    // A rename still in its editor is kept, as Return would keep it.
+    const QModelIndex renamed = m_treeView->currentIndex();
+    if (QWidget *editor = m_treeView->indexWidget(renamed); editor && renamed.isValid())
+        Q_EMIT m_treeView->itemDelegateForIndex(renamed)->commitData(editor);
     QTextStream err(stderr);
     err << "fragkit: ended by " << signalName << ": the tree and the bot database are written";
     if (m_document.document_changed()) {

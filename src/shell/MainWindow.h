@@ -95,6 +95,10 @@ public:
     void resetLayout();
     void saveLayout();
 
+    // No pop-up of tool bars: it would name the tool bar by its internal name
+    // and could hide it with no way back.
+    QMenu *createPopupMenu() override { return nullptr; }
+
 Q_SIGNALS:
     // The program is to end: after the shutdown's writes, or at once.
     void endRequested();

@@ -189,6 +189,7 @@ void MenuPlacement::buildToolbar()
 {
     m_toolbar = m_window.addToolBar(u"Toolbar1"_s);
     m_toolbar->setObjectName(u"Toolbar1"_s);
+    m_toolbar->setWindowTitle(u"Tool Bar"_s);
     m_toolbar->setMovable(false);
     const std::pair<const char *, const char *> buttons[] = {
         {"Open", "Open Config File"},

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -395,6 +397,26 @@ private Q_SLOTS:
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(readBytes(file).contains("g_marker"), saved);
         QVERIFY(readBytes(m_fx->path("Fragkit.ini")).contains("Expanded="));
+    }
+
+    // F2, a new name typed, and then SIGTERM: the name is kept as Return would keep it.
+    void aRenameInItsEditorIsKeptOnASignal()
+    {
+        const int number = newDocument();
+        auto *tree = main().findChild<QTreeView *>("fs_game");
+        main().SelectTreeNode(number);
+        main().editNodeText(number);
+        auto *editor = qobject_cast<QLineEdit *>(tree->indexWidget(tree->currentIndex()));
+        QVERIFY(editor);
+        editor->setText("Renamed at the last moment");
+        QSignalSpy ended(&main(), &MainWindow::endRequested);
+        EndSignals signals;
+        QObject::connect(&signals, &EndSignals::received, &main(),
+                         [this](int signal) { main().endBySignal(EndSignals::name(signal)); });
+        ::raise(SIGTERM);
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(main().treeModel().node(number).text, QStringLiteral("Renamed at the last moment"));
+        QVERIFY(readBytes(m_fx->path("Menu.dat")).contains("Renamed at the last moment"));
     }
 
     // A file that gives no row although it is not empty is said so, and the next save asks first.
@@ -770,6 +792,21 @@ private Q_SLOTS:
         QVERIFY(action(main(), "MnuFile_AddConfigFile")->isEnabled());
     }
 
+    // A right click on the tool bar, or the Menu key with no list focused, shows
+    // no menu named after an internal name that could hide the tool bar for good.
+    void theToolBarHasNoPopUp()
+    {
+        QVERIFY(!main().createPopupMenu());
+        auto *toolbar = main().findChild<QToolBar *>("Toolbar1");
+        QVERIFY(toolbar);
+        QCOMPARE(toolbar->windowTitle(), QStringLiteral("Tool Bar"));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, toolbar->rect().center(),
+                                toolbar->mapToGlobal(toolbar->rect().center()));
+        QApplication::sendEvent(toolbar, &event);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(toolbar->isVisible());
+    }
+
     void rowClickShowsHelpAndTooltip()
     {
         newDocument();
@@ -791,6 +828,11 @@ private Q_SLOTS:
         clickRow(0); // a disabled row: its help, no tooltip
         QTRY_COMPARE(help->toPlainText(), QStringLiteral("Off help"));
         QCOMPARE(list->toolTip(), QString());
+        // The arrow keys move the current row: the help follows it.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(help->toPlainText(), second.help());
+        QCOMPARE(list->toolTip(), second.row_tooltip());
         // A click on a tab empties the help box, even with the row still selected.
         QTest::mouseClick(main().findChild<QToolButton *>("Tab_1"), Qt::LeftButton);
         QCOMPARE(help->toPlainText(), QString());
