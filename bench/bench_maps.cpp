@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pak scanner, the map editor's lists and the TGA decoder, each against a
 // baseline doing the bare minimum of the same work in the same run:
-// - a maps scan of 300 archives against unzip alone making the same calls;
+// - a maps scan of 300 archives, and of the real OpenArena paks where they are
+//   installed, against unzip alone making the same calls and against a bare
+//   loop of libzip reading the same members into memory;
 // - reading a catalogue of 20,000 maps into the editor's lists against reading
 //   the same file into one plain list;
 // - LoadTGA against stb_image on the same pictures.
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <stb_image.h>
+#include <zip.h>
 
 #include <array>
 #include <cstdio>
@@ -106,6 +109,36 @@ QByteArray zipOf(const QList<std::pair<QByteArray, QByteArray>> &members)
     return out;
 }
 
+// The bare minimum of reading the same members in this process: every archive
+// of every folder opened with libzip, its levelshots and arena scripts read into memory.
+void bareLibzip(const QString &game)
+{
+    for (const QString &folder : QDir(game).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir dir(game + folder);
+        for (const QString &pak : dir.entryList({QStringLiteral("*.pk3")}, QDir::Files)) {
+            int error = 0;
+            zip_t *archive = zip_open(QFile::encodeName(dir.filePath(pak)).constData(), ZIP_RDONLY, &error);
+            if (!archive)
+                continue;
+            const zip_int64_t count = zip_get_num_entries(archive, 0);
+            for (zip_int64_t i = 0; i < count; ++i) {
+                zip_stat_t st;
+                if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0)
+                    continue;
+                const QByteArray name = QByteArray(st.name).toLower();
+                if (!(name.startsWith("levelshots/") || (name.startsWith("scripts/") && name.endsWith(".arena"))))
+                    continue;
+                QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+                if (zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0)) {
+                    zip_fread(file, data.data(), zip_uint64_t(data.size()));
+                    zip_fclose(file);
+                }
+            }
+            zip_discard(archive);
+        }
+    }
+}
+
 void benchScan()
 {
     QTemporaryDir tmp;
@@ -144,6 +177,39 @@ void benchScan()
     });
     const double time = best(3, [&] { scanner.run(MapScanner::Kind::Maps); });
     report("maps scan, 300 archives, against unzip alone", time, baseline);
+    report("maps scan, 300 archives, against a bare libzip loop", time,
+           best(3, [&] { bareLibzip(game); }));
+}
+
+// The real OpenArena paks, where Debian's openarena-server is installed.
+void benchRealScan()
+{
+    const QDir data(QStringLiteral("/usr/share/games/openarena/baseoa"));
+    const QStringList paks = data.entryList({QStringLiteral("*.pk3")}, QDir::Files, QDir::Name);
+    if (paks.isEmpty()) {
+        std::printf("maps scan of the real OpenArena paks: skipped (openarena-server is not installed)\n");
+        return;
+    }
+    QTemporaryDir tmp;
+    const QString game = tmp.filePath("game/");
+    QDir().mkpath(game + QStringLiteral("baseoa"));
+    for (const QString &pak : paks)
+        QFile::link(data.filePath(pak), game + QStringLiteral("baseoa/") + pak);
+    const QString work = tmp.filePath("work");
+    QDir().mkpath(work);
+    MapScanner scanner(game, work);
+    const double baseline = best(3, [&] {
+        QDir(tmp.filePath("plain")).removeRecursively();
+        for (const char *members : {"levelshots/*.*", "scripts/*.arena", "scripts/arenas.txt"})
+            QProcess::execute(QStringLiteral("unzip"),
+                              {QStringLiteral("-o"), QStringLiteral("-C"), QStringLiteral("-LL"),
+                               QStringLiteral("-qqq"), game + QStringLiteral("baseoa/*.pk3"),
+                               QString::fromLatin1(members), QStringLiteral("-d"), tmp.filePath("plain")});
+    });
+    const double time = best(3, [&] { scanner.run(MapScanner::Kind::Maps); });
+    report("maps scan, the real OpenArena paks, against unzip alone", time, baseline);
+    report("maps scan, the real OpenArena paks, against a bare libzip loop", time,
+           best(3, [&] { bareLibzip(game); }));
 }
 
 void benchEditorLists()
@@ -250,5 +316,6 @@ int main(int argc, char *argv[])
     benchTga();
     benchEditorLists();
     benchScan();
+    benchRealScan();
     return 0;
 }

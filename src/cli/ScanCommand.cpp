@@ -16,22 +16,25 @@ namespace {
 
 const QString kHelp = uR"(Usage: fragkit-cli scan maps|bots [--game DIR]
 
-Runs Info-ZIP unzip over the .pk3 archives of every folder of the game folder and
-writes "Maplist.dat" and the folders "levelshots" and "scripts" (maps), or
-"BotList.dat" and the folders "scripts", "botnames" and "portraits" (bots), into
-the program folder.
+Reads the .pk3 archives of every folder of the game folder and writes
+"Maplist.dat" and the folders "levelshots" and "scripts" (maps), or "BotList.dat"
+and the folders "scripts", "botnames" and "portraits" (bots), into the program
+folder.
 
-Archives are read one at a time, each into a folder of its own; links, members
-larger than such a file can be (16 MiB for a picture, 1 MiB for a script) and
-encrypted members are never extracted. The new results replace the old ones only
-when the whole scan succeeded: a damaged archive, a folder that cannot be read or
-a failed write changes nothing, and each is named on standard error.
+The archives are read in this process, and only the members wanted are read:
+links, encrypted members, names that are no plain text and members larger than
+such a file can be (16 MiB for a picture, 1 MiB for a script) never are. An
+archive whose wanted members would take more than 100 times its own size, or a
+scan that would write more than 2 GiB, is damaged. The new results replace the
+old ones only when the whole scan succeeded: a damaged archive, a folder that
+cannot be read or a failed write changes nothing, and each is named on standard
+error.
 
 Options:
   --game DIR   the game folder (default: the program folder's Quake3Path setting)
 
 Exit codes: 0 "Search compleet", 1 a damaged or unreadable archive, no archive at
-all, a failed write or unzip missing (nothing changed), 2 usage.
+all or a failed write (nothing changed), 2 usage.
 )"_s;
 
 int scan(Cli::Run &run)

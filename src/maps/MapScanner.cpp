@@ -6,6 +6,7 @@
 
 #include "maps/MapCatalogue.h"
 #include "maps/MapsTexts.h"
+#include "maps/PakArchive.h"
 #include "platform/FileLock.h"
 #include "platform/FileTree.h"
 #include "platform/SafeFile.h"
@@ -15,7 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QTimer>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -25,14 +26,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(Q_OS_LINUX)
-#include <sys/prctl.h>
-#endif
 
 using namespace MapsTexts;
 using namespace Qt::StringLiterals;
@@ -44,11 +39,6 @@ const QString kLockFile = u".scan.lock"_s;
 const QString kCommitNote = u"commit"_s;
 const QString kNewFolder = u"new"_s;
 const QString kOldFolder = u"old"_s;
-const QString kArchivesFolder = u"a"_s;
-// The listing of an archive may be long, but not without end.
-constexpr qint64 kMaxListing = 256 * 1024 * 1024;
-// The descriptor the archive is handed to unzip on.
-constexpr int kArchiveDescriptor = 3;
 
 // What each scan puts in place, in the order it does: folders end with "/".
 QStringList resultsOf(MapScanner::Kind kind)
@@ -160,16 +150,6 @@ void recoverLocked(const QString &work)
     }
 }
 
-// A folder that came out of an archive may have arrived without the right to enter it.
-void openUp(const QString &folder)
-{
-    struct stat st
-    {};
-    const QByteArray path = QFile::encodeName(folder);
-    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        ::chmod(path.constData(), S_IRWXU);
-}
-
 QString sizeText(qint64 bytes)
 {
     if (bytes >= 1024 * 1024 * 1024)
@@ -230,29 +210,10 @@ MapScanner::MapScanner(const QString &gameFolder, const QString &workingFolder, 
     , m_gameFolder(gameFolder)
     , m_workingFolder(workingFolder)
 {
-    m_callTimer.setSingleShot(true);
-    connect(&m_callTimer, &QTimer::timeout, this, [this] {
-        if (!m_process)
-            return;
-        m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished();
-        m_process.reset();
-        fail(m_jobs.value(m_next).archive,
-             u"unzip did not finish within %1 seconds"_s.arg(kCallTimeoutMs / 1000));
-        ++m_next;
-        runNext();
-    });
 }
 
 MapScanner::~MapScanner()
 {
-    if (m_process) {
-        m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished();
-    }
-    closeArchive();
     if (!m_stage.isEmpty())
         FileTree::removeTree(m_stage);
 }
@@ -312,6 +273,8 @@ void MapScanner::start(Kind kind)
     m_origin.clear();
     m_foundBaseArenas = false;
     m_wantsBaseArenas = false;
+    m_written = 0;
+    m_running = true;
 
     if (!QDir().mkpath(m_workingFolder)) {
         writeFailed({QDir::toNativeSeparators(m_workingFolder), u"The folder cannot be created"_s, 0});
@@ -368,7 +331,7 @@ void MapScanner::start(Kind kind)
     }
     m_stage = QFile::decodeName(pattern);
     const QDir stage(m_stage);
-    QStringList folders{kArchivesFolder};
+    QStringList folders;
     for (const QString &item : resultsOf(kind)) {
         if (item.endsWith(u'/'))
             folders.append(kNewFolder + u'/' + itemName(item));
@@ -383,289 +346,146 @@ void MapScanner::start(Kind kind)
     runNext();
 }
 
-void MapScanner::closeArchive()
-{
-    if (m_archive >= 0)
-        ::close(m_archive);
-    m_archive = -1;
-}
-
 void MapScanner::runNext()
 {
-    closeArchive();
-    if (!m_extracted.isEmpty()) {
-        FileTree::removeTree(m_extracted);
-        m_extracted.clear();
-    }
+    if (!m_running)
+        return;
     if (m_next >= m_jobs.size()) {
         complete();
         return;
     }
     const Job &job = m_jobs[m_next];
     Q_EMIT progress(job.subfolder, m_next, int(m_jobs.size()));
-    // Opened here and handed over, so that unzip reads this file and no other:
-    // it would take a "*" or "[" in the file's name for a pattern. Without
-    // waiting: a pipe named like an archive must not stop the scan.
-    m_archive = ::open(QFile::encodeName(job.archive).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st
-    {};
-    if (m_archive < 0 || ::fstat(m_archive, &st) != 0) {
-        const int error = errno;
-        if (error == EACCES || error == EPERM)
-            m_unreadable.append(shown(job.archive) + u": "_s + systemError(error));
-        else
-            fail(job.archive, systemError(error));
-        ++m_next;
-        runNext();
-        return;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        fail(job.archive, u"not a regular file"_s);
-        ++m_next;
-        runNext();
-        return;
-    }
-#if defined(Q_OS_LINUX)
-    const QString archive = u"/proc/self/fd/%1"_s.arg(kArchiveDescriptor);
-#else
-    const QString archive = job.archive;
-    if (QFileInfo(archive).fileName().contains(QRegularExpression(u"[*?\\[\\]]"_s))) {
-        m_skipped.append(shown(archive) + u": its name holds *, ? or [, which unzip reads as a pattern"_s);
-        ++m_next;
-        runNext();
-        return;
-    }
-#endif
-    startUnzip(Step::Listing, {u"-Z"_s, u"-s"_s, u"-T"_s, archive});
-}
-
-void MapScanner::startUnzip(Step step, const QStringList &arguments)
-{
-    m_step = step;
-    m_process = std::make_unique<QProcess>();
-    m_process->setProgram(m_program);
-    m_process->setArguments(arguments);
-    // Nobody to ask: no input, and no terminal (a session of its own).
-    m_process->setStandardInputFile(QProcess::nullDevice());
-    m_process->setStandardErrorFile(QProcess::nullDevice());
-    if (step == Step::Extracting)
-        m_process->setStandardOutputFile(QProcess::nullDevice());
-    const int archive = m_archive;
-    const rlim_t largest = rlim_t(kMaxPicture) + 1;
-    const pid_t scanner = ::getpid();
-    m_process->setChildProcessModifier([archive, largest, step, scanner] {
-        ::setsid();
-#if defined(Q_OS_LINUX)
-        // unzip goes when the scan goes, killed or not; also when it went just now.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != scanner)
-            ::_exit(127);
-        if (archive == kArchiveDescriptor)
-            ::fcntl(archive, F_SETFD, 0);
-        else
-            ::dup2(archive, kArchiveDescriptor);
-#else
-        Q_UNUSED(archive);
-#endif
-        if (step == Step::Extracting) {
-            // A member larger than its listing says cannot be written whole:
-            // unzip is stopped at the limit.
-            struct rlimit limit
-            {
-                largest, largest
-            };
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::signal(SIGXFSZ, SIG_DFL);
-        }
-    });
-    connect(m_process.get(), &QProcess::finished, this, &MapScanner::unzipEnded);
-    connect(m_process.get(), &QProcess::readyReadStandardOutput, this, [this] {
-        // A listing larger than any archive could give is no listing.
-        if (m_process && m_process->bytesAvailable() > kMaxListing) {
-            m_process->disconnect(this);
-            m_process->kill();
-            m_process->waitForFinished();
-            m_process.reset();
-            m_callTimer.stop();
-            fail(m_jobs[m_next].archive, u"its listing is too long"_s);
-            ++m_next;
-            runNext();
-        }
-    });
-    connect(m_process.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        m_callTimer.stop();
-        Outcome outcome;
-        outcome.status = Outcome::Status::NotStarted;
-        outcome.message = unzipNotStarted(m_process->errorString());
-        m_process->disconnect(this);
-        m_process.release()->deleteLater();
-        finish(outcome);
-    });
-    m_callTimer.start(kCallTimeoutMs);
-    m_process->start();
-}
-
-void MapScanner::unzipEnded(int exitCode, QProcess::ExitStatus status)
-{
-    m_callTimer.stop();
-    const QByteArray output = m_step == Step::Listing ? m_process->readAllStandardOutput() : QByteArray();
-    m_process->disconnect(this);
-    m_process.release()->deleteLater();
-    const Job &job = m_jobs[m_next];
-    QString reason;
-    if (status == QProcess::CrashExit)
-        reason = exitCode == SIGXFSZ ? u"a member is larger than the archive's listing says"_s
-                                     : u"unzip was ended by signal %1"_s.arg(exitCode);
-    else
-        reason = PakListing::failure(exitCode);
-    if (!reason.isEmpty()) {
-        fail(job.archive, reason);
-        ++m_next;
-        runNext();
-        return;
-    }
-    if (m_step == Step::Listing) {
-        listed(output);
-        return;
-    }
-    if (!harvest(m_extracted))
-        return;
+    if (!m_running)
+        return; // cancelled from the progress signal
+    if (!readArchive(job))
+        return; // a write failed: the scan has ended
     ++m_next;
-    runNext();
+    // One archive per turn of the event loop, so that the window stays responsive and Cancel answers.
+    QTimer::singleShot(0, this, &MapScanner::runNext);
 }
 
-void MapScanner::listed(const QByteArray &listing)
+QString MapScanner::destinationOf(const QString &lowerName, const Job &job)
 {
-    const Job &job = m_jobs[m_next];
-    QStringList excluded;
-    int wanted = 0;
-    for (const PakListing::Member &member : PakListing::parse(listing)) {
-        if (member.folder || std::none_of(job.patterns.cbegin(), job.patterns.cend(), [&](const QString &p) {
-                return PakListing::matches(member.name, p);
-            }))
+    const qsizetype slash = lowerName.lastIndexOf(u'/');
+    const QString folder = lowerName.left(slash);
+    const QString file = lowerName.mid(slash + 1);
+    if (m_kind == Kind::Maps) {
+        if (folder == kLevelshotsFolder && file.contains(u'.'))
+            return kLevelshotsFolder + u'/' + file;
+        if (folder == kScriptsFolder && job.baseArenas && file == u"arenas.txt"_s)
+            return kScriptsFolder + u"/arenas.arena"_s; // the game's own arena list, read like any
+        if (folder == kScriptsFolder && file.endsWith(u".arena"_s))
+            return kScriptsFolder + u'/' + file;
+        return {};
+    }
+    if (folder == kScriptsFolder && file == u"bots.txt"_s)
+        return kBotNamesFolder + u'/' + job.subfolder + u".txt"_s;
+    if (folder == kScriptsFolder && file.endsWith(u".bot"_s))
+        return kScriptsFolder + u'/' + file;
+    static const QString players = u"models/players/"_s;
+    if (file == u"icon_default.tga"_s && folder.startsWith(players) && folder.indexOf(u'/', players.size()) < 0 &&
+        folder.size() > players.size())
+        return kPortraitsFolder + u'/' + folder.mid(players.size()) + u".tga"_s;
+    return {};
+}
+
+bool MapScanner::readArchive(const Job &job)
+{
+    PakArchive::OpenError openError;
+    const std::unique_ptr<PakArchive> archive = PakArchive::open(job.archive, &openError);
+    if (!archive) {
+        if (openError.unreadable)
+            m_unreadable.append(shown(job.archive) + u": "_s + openError.reason);
+        else
+            fail(job.archive, openError.reason);
+        return true;
+    }
+    // What the archive may bring: chosen on its central directory, each member
+    // checked before a byte of it is read, within the budgets.
+    struct Wanted
+    {
+        qint64 index;
+        QString destination;
+        QString name;
+    };
+    QList<Wanted> wanted;
+    qint64 taken = 0;
+    const qint64 budget = kArchiveBudgetFactor * QFileInfo(job.archive).size();
+    const qint64 members = archive->count();
+    for (qint64 i = 0; i < members; ++i) {
+        const PakArchive::Member member = archive->member(i);
+        if (member.folder || member.special)
+            continue; // folders come with the names we make; links and the like are never taken
+        // A name that is no text cannot be matched for sure: a plain folder part is looked for in its bytes.
+        const QString lower = member.textName ? member.name.toLower() : QString::fromLatin1(member.rawName).toLower();
+        const QString destination = destinationOf(lower, job);
+        if (destination.isEmpty())
             continue;
         if (member.encrypted) {
-            // unzip would ask for a password; the game cannot read it either.
-            fail(job.archive, u"the member %1 is encrypted"_s.arg(member.name));
-            ++m_next;
-            runNext();
-            return;
+            // The game cannot read it either; nobody is asked for a password.
+            fail(job.archive, u"the member %1 is encrypted"_s.arg(lower));
+            return true;
         }
-        const qint64 bound = boundOf(member.name);
-        const bool tooLarge = member.size > bound;
-        if (tooLarge)
-            m_skipped.append(shown(job.archive) + u": "_s + member.name + u" ("_s + sizeText(member.size) +
+        const QString file = lower.mid(lower.lastIndexOf(u'/') + 1);
+        const bool plain = member.textName && !file.startsWith(u'.') &&
+                           std::none_of(file.cbegin(), file.cend(), [](QChar c) {
+                               return c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'\\' ||
+                                      c.category() == QChar::Other_Control;
+                           });
+        if (!plain) {
+            m_skipped.append(shown(job.archive) + u": a member whose name is not plain text ("_s +
+                             QString::fromLatin1(member.rawName.toPercentEncoding("/")) + u')');
+            continue;
+        }
+        const qint64 bound = boundOf(file);
+        if (member.size > bound) {
+            m_skipped.append(shown(job.archive) + u": "_s + lower + u" ("_s + sizeText(member.size) +
                              u", more than the "_s + sizeText(bound) + u" such a file can be)"_s);
-        if (!member.link && !tooLarge) {
-            ++wanted;
             continue;
         }
-        // The listing shows a control character as "^X": such a name cannot be given back.
-        if (member.name.contains(u'^')) {
-            if (tooLarge) {
-                fail(job.archive, u"a member that is too large cannot be left out: %1"_s.arg(member.name));
-                ++m_next;
-                runNext();
-                return;
-            }
-            continue; // a link: extracted into a folder nothing else is written to, then passed over
+        taken += member.size;
+        if (taken > budget) {
+            fail(job.archive, u"its members would take more than %1 times the archive's own size, as no levelshot "
+                              "or script does"_s.arg(kArchiveBudgetFactor));
+            return true;
         }
-        excluded.append(PakListing::literalPattern(member.name));
+        if (m_written + taken > m_scanBudget) {
+            fail(job.archive, u"the scan would write more than %1"_s.arg(sizeText(m_scanBudget)));
+            return true;
+        }
+        wanted.append({i, destination, lower});
     }
-    if (wanted == 0) {
-        ++m_next;
-        runNext();
-        return;
+    // Read whole before anything is written, so that a damaged member leaves nothing of the archive.
+    QList<QByteArray> data;
+    for (const Wanted &w : wanted) {
+        QString reason;
+        std::optional<QByteArray> bytes = archive->read(w.index, &reason);
+        if (!bytes) {
+            fail(job.archive, w.name + u": "_s + reason);
+            return true;
+        }
+        data.append(std::move(*bytes));
     }
-    m_extracted = QDir(m_stage).filePath(kArchivesFolder + u'/' + QString::number(m_next));
-    if (!QDir().mkpath(m_extracted)) {
-        writeFailed({QDir::toNativeSeparators(m_extracted), u"The folder cannot be created"_s, 0});
-        return;
-    }
-#if defined(Q_OS_LINUX)
-    const QString archive = u"/proc/self/fd/%1"_s.arg(kArchiveDescriptor);
-#else
-    const QString archive = job.archive;
-#endif
-    // -LL lower-cases every extracted name, as the scanner's catalogues expect.
-    QStringList arguments{u"-o"_s, u"-C"_s, u"-LL"_s, u"-qqq"_s, archive};
-    arguments += job.patterns;
-    if (!excluded.isEmpty())
-        arguments << u"-x"_s << excluded;
-    arguments << u"-d"_s << m_extracted;
-    startUnzip(Step::Extracting, arguments);
-}
-
-bool MapScanner::harvest(const QString &from)
-{
-    const Job &job = m_jobs[m_next];
-    const QDir source(from);
     const QDir target(QDir(m_stage).filePath(kNewFolder));
-    // Takes the regular files of a folder with plain names that pass accept,
-    // each under the name accept gives.
-    auto take = [&](const QString &folder, const std::function<QString(const QString &)> &accept) {
-        openUp(source.filePath(folder));
-        for (const FileTree::Entry &entry : FileTree::entries(source.filePath(folder))) {
-            if (entry.type != FileTree::Entry::Type::File)
-                continue; // links, folders and the like are never taken
-            if (!FileTree::isPlainName(entry)) {
-                m_skipped.append(shown(job.archive) + u": a member of "_s + folder +
-                                 u" whose name is not plain text ("_s +
-                                 QString::fromLatin1(entry.rawName.toPercentEncoding()) + u')');
-                continue;
-            }
-            const QString name = accept(entry.name);
-            if (name.isEmpty())
-                continue;
-            if (entry.size > boundOf(name)) {
-                m_skipped.append(shown(job.archive) + u": "_s + folder + u'/' + entry.name + u" ("_s +
-                                 sizeText(entry.size) + u", more than the "_s + sizeText(boundOf(name)) +
-                                 u" such a file can be)"_s);
-                continue;
-            }
-            const QString destination = target.filePath(name);
-            if (!renamePath(source.filePath(folder + u'/' + entry.name), destination)) {
-                writeFailed({QDir::toNativeSeparators(destination), systemError(errno), errno});
-                return false;
-            }
-            ::chmod(QFile::encodeName(destination).constData(), 0644);
-            m_origin.insert(name, shown(job.archive));
+    for (qsizetype k = 0; k < wanted.size(); ++k) {
+        const QString path = target.filePath(wanted[k].destination);
+        if (!QDir().mkpath(QFileInfo(path).path())) {
+            writeFailed({QDir::toNativeSeparators(QFileInfo(path).path()), u"The folder cannot be created"_s, 0});
+            return false;
         }
-        return true;
-    };
-    if (m_kind == Kind::Maps) {
-        if (!take(kLevelshotsFolder, [](const QString &name) {
-                return name.contains(u'.') ? kLevelshotsFolder + u'/' + name : QString();
-            }))
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(data[k]) != data[k].size() || !out.flush()) {
+            writeFailed(ErrorInfo::fromFailedWrite(out, QDir::toNativeSeparators(path)));
             return false;
-        return take(kScriptsFolder, [&](const QString &name) {
-            if (job.baseArenas && name == u"arenas.txt"_s) {
-                // The game's own arena list is read like any ".arena" script.
-                m_foundBaseArenas = true;
-                return kScriptsFolder + u"/arenas.arena"_s;
-            }
-            return name.endsWith(u".arena"_s) ? kScriptsFolder + u'/' + name : QString();
-        });
-    }
-    if (!take(kScriptsFolder, [&](const QString &name) {
-            if (name == u"bots.txt"_s)
-                return kBotNamesFolder + u'/' + job.subfolder + u".txt"_s;
-            return name.endsWith(u".bot"_s) ? kScriptsFolder + u'/' + name : QString();
-        }))
-        return false;
-    const QString players = u"models/players"_s;
-    openUp(source.filePath(u"models"_s));
-    openUp(source.filePath(players));
-    for (const FileTree::Entry &model : FileTree::entries(source.filePath(players))) {
-        if (model.type != FileTree::Entry::Type::Folder || !FileTree::isPlainName(model))
-            continue;
-        if (!take(players + u'/' + model.name, [&](const QString &name) {
-                return name == u"icon_default.tga"_s ? kPortraitsFolder + u'/' + model.name + u".tga"_s
-                                                     : QString();
-            }))
-            return false;
+        }
+        out.close();
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+        m_written += data[k].size();
+        m_origin.insert(wanted[k].destination, shown(job.archive));
+        if (wanted[k].destination == kScriptsFolder + u"/arenas.arena"_s)
+            m_foundBaseArenas = true;
     }
     return true;
 }
@@ -772,13 +592,8 @@ void MapScanner::complete()
 
 void MapScanner::cancel()
 {
-    if (!m_process)
+    if (!m_running)
         return;
-    m_callTimer.stop();
-    m_process->disconnect(this);
-    m_process->kill();
-    m_process->waitForFinished();
-    m_process.reset();
     Outcome outcome;
     outcome.status = Outcome::Status::Cancelled;
     finish(outcome);
@@ -786,14 +601,13 @@ void MapScanner::cancel()
 
 void MapScanner::finish(Outcome outcome)
 {
-    closeArchive();
+    m_running = false;
     if (!m_stage.isEmpty()) {
         QString reason;
         if (!FileTree::removeTree(m_stage, &reason))
             outcome.notices.append(reason);
         m_stage.clear();
     }
-    m_extracted.clear();
     m_jobs.clear();
     m_lock.reset();
     Q_EMIT finished(outcome);

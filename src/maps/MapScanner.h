@@ -2,36 +2,32 @@
 #pragma once
 
 #include "maps/MapCatalogue.h"
-#include "maps/PakListing.h"
 #include "platform/ErrorInfo.h"
 
 #include <QHash>
 #include <QObject>
-#include <QProcess>
 #include <QStringList>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
 
 class FileLock;
 
-// The pak scanner: runs Info-ZIP unzip over the .pk3 archives of every game
-// subfolder and turns what it extracted into the working folder's "levelshots"
-// and "scripts" folders and "Maplist.dat" (maps), or "scripts", "botnames",
-// "portraits" and "BotList.dat" (bots).
+// The pak scanner: reads the .pk3 archives of every game subfolder in this
+// process (libzip) and turns the members it wants into the working folder's
+// "levelshots" and "scripts" folders and "Maplist.dat" (maps), or "scripts",
+// "botnames", "portraits" and "BotList.dat" (bots).
 //
 // Archives are an attacker's until checked, so:
-// - Each archive is listed first ("unzip -Z") and then extracted alone into a
-//   fresh empty folder of its own, never together with another: a link one
-//   archive makes can never be written through by another. Links, members over
-//   their size bound and members unzip would have to ask a password for are
-//   never extracted; only regular files with plain names, read without
-//   following any link, are taken over.
-// - unzip reads /dev/null, runs in a session of its own (it can reach no
-//   terminal to ask on), ends with its parent, may write no file larger than the
-//   largest member allowed, and gets a time limit. Its exit code is read: an
-//   archive it cannot read fully makes the scan fail, and nothing changes.
+// - Nothing an archive names is ever created on disk: members are chosen on the
+//   central directory by folder and name, and only those are read, into files
+//   whose names the scan makes. Links and other special members, encrypted
+//   members, names that are no plain text and members over their size bound
+//   are never read.
+// - A member is read to its declared size and no further: more data, less, or
+//   a bad checksum makes the archive damaged. An archive whose wanted members
+//   would take more than kArchiveBudgetFactor times its own size (a bomb), or
+//   a scan that would write more than its budget, is damaged too.
 // - Everything is built in a private folder beside the results and put in
 //   place by renames after a commit note is written, so that a scan stopped at
 //   any moment leaves the old results or, once recover() has run, the new ones.
@@ -61,7 +57,6 @@ public:
             Complete,   // "Search compleet": the new results are in place
             Damaged,    // "Some PK3 files are damaged": nothing was changed
             Failed,     // the reason is the message: nothing was changed
-            NotStarted, // unzip could not be started: nothing was changed
             Cancelled,  // nothing was changed
         };
         Status status = Status::Complete;
@@ -74,18 +69,23 @@ public:
     // The largest member taken of each kind; a larger one is skipped with a note.
     static constexpr qint64 kMaxPicture = 16 * 1024 * 1024;
     static constexpr qint64 kMaxScript = MapCatalogue::kMaxScript;
-    // The longest one unzip call may take.
-    static constexpr int kCallTimeoutMs = 120 * 1000;
+    // The wanted members of one archive take at most this many times its own
+    // size: levelshots and scripts compress a few times, a bomb a thousand.
+    static constexpr qint64 kArchiveBudgetFactor = 100;
+    // What one scan writes at the most, by default: a collection of a few
+    // thousand map packs passes.
+    static constexpr qint64 kDefaultScanBudget = qint64(2) * 1024 * 1024 * 1024;
 
     // gameFolder ends with a separator (the Quake3Path setting).
     MapScanner(const QString &gameFolder, const QString &workingFolder, QObject *parent = nullptr);
     ~MapScanner() override;
 
-    // The unzip program; "unzip" through the program search by default.
-    void setProgram(const QString &program) { m_program = program; }
+    // The most one scan may write.
+    void setScanBudget(qint64 bytes) { m_scanBudget = bytes; }
 
     // One archive to read: the subfolder it is in (lower case), its path and the
-    // member patterns. The game's own arena list "scripts/arenas.txt" is read
+    // member patterns (what the scan takes, as the game's folders name it). The
+    // game's own arena list "scripts/arenas.txt" is read
     // from "baseq3/pak0.pk3"; in an OpenArena folder (no such archive, but a
     // "baseoa") from every archive of "baseoa", the last in name order winning.
     struct Job
@@ -100,7 +100,7 @@ public:
 
     void start(Kind kind);
     void cancel();
-    bool isRunning() const { return m_process != nullptr; }
+    bool isRunning() const { return m_running; }
     // Starts the scan and waits for it, letting events run.
     Outcome run(Kind kind);
 
@@ -121,37 +121,28 @@ Q_SIGNALS:
     void finished(const MapScanner::Outcome &outcome);
 
 private:
-    enum class Step
-    {
-        Listing,
-        Extracting
-    };
     void runNext();
-    void startUnzip(Step step, const QStringList &arguments);
-    void unzipEnded(int exitCode, QProcess::ExitStatus status);
-    void listed(const QByteArray &listing);
-    // Moves what one archive gave into the new results; false when a write failed.
-    bool harvest(const QString &from);
+    // Takes what one archive brings into the new results; false when a write
+    // failed and the scan has ended.
+    bool readArchive(const Job &job);
+    // Where a member (its name in lower case) goes in the results; empty when it is not wanted.
+    QString destinationOf(const QString &lowerName, const Job &job);
     void complete();
     void fail(const QString &archive, const QString &reason);
     void writeFailed(const ErrorInfo &error);
     void finish(Outcome outcome);
-    void closeArchive();
     QString shown(const QString &archive) const;
 
     QString m_gameFolder;
     QString m_workingFolder;
-    QString m_program = QStringLiteral("unzip");
     Kind m_kind = Kind::Maps;
     QList<Job> m_jobs;
     int m_next = 0;
-    Step m_step = Step::Listing;
-    int m_archive = -1;  // the open archive unzip reads
-    QString m_stage;     // the private folder of this scan
-    QString m_extracted; // the fresh folder of the current archive
+    QString m_stage; // the private folder of this scan
     std::unique_ptr<FileLock> m_lock;
-    std::unique_ptr<QProcess> m_process;
-    QTimer m_callTimer;
+    bool m_running = false;
+    qint64 m_written = 0;
+    qint64 m_scanBudget = kDefaultScanBudget;
     Outcome m_outcome;
     QStringList m_skipped;
     QStringList m_unreadable;

@@ -27,12 +27,6 @@ inline const QString kGametypeTooltip = QStringLiteral(
 inline const QString kGametypeNotInUse = QStringLiteral("g_gametype (not in use)");
 inline const QString kQuakeMap = QStringLiteral("Quake III Arena Map");
 
-// The scanner stops before it changes anything when unzip cannot run.
-inline QString unzipNotStarted(const QString &reason)
-{
-    return QStringLiteral("The unzip program could not be started: ") + reason +
-           QStringLiteral("\nInstall Info-ZIP unzip (the Debian package unzip) and scan again.");
-}
 inline QString scanningFolder(const QString &folder, int done, int total)
 {
     return QStringLiteral("Reading the archives of %1 (archive %2 of %3)")

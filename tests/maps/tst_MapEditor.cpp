@@ -8,6 +8,7 @@
 #include "shell/MainWindow.h"
 #include "support/GuiFixture.h"
 #include "support/TestSupport.h"
+#include "support/ZipWriter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -223,15 +224,14 @@ private Q_SLOTS:
 
     void cancellingAScanChangesNothing()
     {
-        // An unzip that takes its time, found first on the program search path.
-        QTemporaryDir bin;
-        writeBytes(bin.filePath("unzip"), "#!/bin/sh\nsleep 10\n");
-        QFile(bin.filePath("unzip")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+        // Enough archives that the scan is still reading when Cancel is pressed.
         writeBytes(m_fx->path("Maplist.dat"), "old catalogue\r\n");
         QDir().mkpath(m_fx->gameFolder() + "baseq3");
-        QVERIFY(QFile::copy(fixture("maps/game/baseq3/pak0.pk3"), m_fx->gameFolder() + "baseq3/pak0.pk3"));
+        for (int i = 0; i < 2000; ++i)
+            QVERIFY(ZipWriter()
+                        .add(QStringLiteral("levelshots/m%1.jpg").arg(i).toUtf8(), QByteArray(64 * 1024, 'j'))
+                        .add(QStringLiteral("scripts/m%1.arena").arg(i).toUtf8(), "{\nmap \"m\"\n}\n")
+                        .save(m_fx->gameFolder() + QStringLiteral("baseq3/pak%1.pk3").arg(i, 4, 10, QChar(u'0'))));
         QString label;
         whenModalNamed("Frm_ScanProgress", [&](QWidget *progress) {
             QTRY_VERIFY(!progress->findChild<QLabel *>()->text().isEmpty());
@@ -241,7 +241,6 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         trigger("MnuOption_Scanformaps");
-        qputenv("PATH", path);
         QVERIFY(timer.elapsed() < 8000);
         QVERIFY2(label.startsWith("Reading the archives of "), qPrintable(label));
         QCOMPARE(readBytes(m_fx->path("Maplist.dat")), QByteArray("old catalogue\r\n"));

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -191,46 +192,6 @@ private Q_SLOTS:
                  (QStringList{"scripts/*.bot", "scripts/bots.txt", "models/players/*/icon_default.tga"}));
     }
 
-    // The listing as Debian's unzip 6.0 writes it (tests/fixtures/maps/listing.txt).
-    void listingIsReadAsUnzipWritesIt()
-    {
-        const QList<PakListing::Member> members = PakListing::parse(readBytes(fixture("maps/listing.txt")));
-        QStringList names;
-        for (const auto &m : members)
-            names.append(m.name);
-        QCOMPARE(names, (QStringList{"levelshots/esc^[[2J.jpg", "levelshots/ bl ank.jpg",
-                                     "levelshots/nl^Jx.jpg", "levelshots/ok.jpg", "levelshots/h.d",
-                                     "levelshots/h.d/x.jpg", "levelshots/enc.jpg"}));
-        QVERIFY(members[4].link && !members[5].link);
-        QCOMPARE(members[5].size, 10);
-        QVERIFY(members[6].encrypted && !members[5].encrypted);
-    }
-
-    void patternsMatchAsUnzipMatches_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<bool>("matches");
-        QTest::newRow("any case") << "LevelShots/Q3DM1.JPG"
-                                  << "levelshots/*.*" << true;
-        QTest::newRow("a star crosses folders") << "levelshots/a/b.jpg"
-                                                << "levelshots/*.*" << true;
-        QTest::newRow("no dot") << "levelshots/noextension"
-                                << "levelshots/*.*" << false;
-        QTest::newRow("portrait") << "models/players/Visor/icon_default.tga"
-                                  << "models/players/*/icon_default.tga" << true;
-        QTest::newRow("a name quoted")
-            << "levelshots/[a]*?.jpg" << PakListing::literalPattern("levelshots/[a]*?.jpg") << true;
-        QTest::newRow("quoted means only itself")
-            << "levelshots/a.jpg" << PakListing::literalPattern("levelshots/[a]*?.jpg") << false;
-    }
-    void patternsMatchAsUnzipMatches()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, pattern);
-        QTEST(PakListing::matches(name, pattern), "matches");
-    }
-
     void mapsScanBuildsTheCatalogue()
     {
         QDir().mkpath(work("scripts"));
@@ -248,7 +209,8 @@ private Q_SLOTS:
         QCOMPARE(filesIn(work("levelshots")),
                  (QStringList{"oa_dm7.jpg", "oa_dm7.png", "ospdm1.jpg", "q3ctf1.tga", "q3dm1.jpg"}));
         QCOMPARE(filesIn(work("scripts")),
-                 (QStringList{"arenas.arena", "escape.arena", "oneline.arena", "osp.arena"}));
+                 (QStringList{"arenas.arena", "oneline.arena", "osp.arena"}));
+        // "scripts/../escape.arena" is in no folder the scan reads, as the game's own file list passes it over.
         QVERIFY(!QFileInfo::exists("/tmp/fragkit-scan-escape.arena"));
         QCOMPARE(QDir(m_work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
                  (QStringList{"Maplist.dat", "levelshots", "scripts"}));
@@ -315,30 +277,28 @@ private Q_SLOTS:
         QCOMPARE(readBytes(work("BotList.dat")), QByteArray("old.bot\r\n"));
     }
 
-    void unzipThatCannotStartChangesNothing()
+    // The archives are read in this process: no program is started, whatever the PATH holds.
+    void aScanStartsNoProgram()
     {
-        QDir().mkpath(work("levelshots"));
-        writeBytes(work("levelshots/old.jpg"), "old");
-        writeBytes(work("Maplist.dat"), "old catalogue\r\n");
-        MapScanner scanner(m_game, m_work);
-        scanner.setProgram(m_tmp.filePath("no-such-unzip"));
-        const MapScanner::Outcome outcome = scanner.run(MapScanner::Kind::Maps);
-        QCOMPARE(int(outcome.status), int(Status::NotStarted));
-        QVERIFY2(outcome.message.startsWith("The unzip program could not be started: "),
-                 qPrintable(outcome.message));
-        QCOMPARE(readBytes(work("Maplist.dat")), QByteArray("old catalogue\r\n"));
-        QCOMPARE(filesIn(work("levelshots")), QStringList{"old.jpg"});
-        verifyNothingLeftBehind();
+        const QString bin = m_tmp.filePath("bin");
+        QVERIFY(QDir().mkpath(bin));
+        const QString marker = m_tmp.filePath("started");
+        for (const char *name : {"unzip", "unzip.exe", "sh", "7z"})
+            QVERIFY(writeProgram(bin + '/' + name, "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n"));
+        const QByteArray path0 = qgetenv("PATH");
+        const auto restore = qScopeGuard([path0] { qputenv("PATH", path0); });
+        qputenv("PATH", bin.toUtf8());
+        QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
+        QCOMPARE(int(scan(MapScanner::Kind::Bots).status), int(Status::Complete));
+        QVERIFY(!QFileInfo::exists(marker));
+        FRAGKIT_COMPARE_BYTES(readBytes(work("Maplist.dat")), readBytes(fixture("maps/Maplist.dat")));
     }
 
     void cancelPutsNothingInPlace()
     {
         writeBytes(work("Maplist.dat"), "old catalogue\r\n");
-        // A slow unzip: the scan is cancelled while it runs.
-        const QString slow = m_tmp.filePath("slow-unzip");
-        QVERIFY(writeProgram(slow, "#!/bin/sh\nsleep 5\n"));
+        // Cancelled between two archives, as the window's Cancel does.
         MapScanner scanner(m_game, m_work);
-        scanner.setProgram(slow);
         QSignalSpy finished(&scanner, &MapScanner::finished);
         scanner.start(MapScanner::Kind::Maps);
         QVERIFY(scanner.isRunning());
@@ -473,18 +433,20 @@ private Q_SLOTS:
         QVERIFY(ZipWriter().add(writer, "written by the attacker\n").save(game("baseq3/zzz.pk3")));
 
         // The attack is real: the two archives extracted by one unzip call, as
-        // a scan once did, write into the victim folder.
-        QVERIFY(QDir().mkpath(m_tmp.filePath("proof")));
-        QVERIFY(QFile::copy(game(linkFolder + "/a.pk3"), m_tmp.filePath("proof/a.pk3")));
-        QVERIFY(QFile::copy(game("baseq3/zzz.pk3"), m_tmp.filePath("proof/b.pk3")));
-        QProcess unzip;
-        unzip.setStandardInputFile(QProcess::nullDevice());
-        unzip.start("unzip", {"-o", "-C", "-LL", "-qqq", m_tmp.filePath("proof/*.pk3"), pattern, "-d",
-                              m_tmp.filePath("proof/out")});
-        QVERIFY(unzip.waitForFinished());
-        QVERIFY2(!QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty(),
-                 "the fixture does not reach the guard");
-        QVERIFY(QDir(victim).removeRecursively() && QDir().mkpath(victim));
+        // a scan once did, write into the victim folder (where unzip is there to show it).
+        if (!QStandardPaths::findExecutable("unzip").isEmpty()) {
+            QVERIFY(QDir().mkpath(m_tmp.filePath("proof")));
+            QVERIFY(QFile::copy(game(linkFolder + "/a.pk3"), m_tmp.filePath("proof/a.pk3")));
+            QVERIFY(QFile::copy(game("baseq3/zzz.pk3"), m_tmp.filePath("proof/b.pk3")));
+            QProcess unzip;
+            unzip.setStandardInputFile(QProcess::nullDevice());
+            unzip.start("unzip", {"-o", "-C", "-LL", "-qqq", m_tmp.filePath("proof/*.pk3"), pattern, "-d",
+                                  m_tmp.filePath("proof/out")});
+            QVERIFY(unzip.waitForFinished());
+            QVERIFY2(!QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty(),
+                     "the fixture does not reach the guard");
+            QVERIFY(QDir(victim).removeRecursively() && QDir().mkpath(victim));
+        }
 
         const MapScanner::Outcome outcome = scan(MapScanner::Kind(kind));
         QVERIFY2(outcome.status == Status::Complete || outcome.status == Status::Damaged,
@@ -619,10 +581,12 @@ private Q_SLOTS:
                     .add("levelshots/secret.jpg", jpeg(10), ZipWriter::encrypted())
                     .save(game("baseq3/encrypted.pk3")));
         // The fixture reaches the prompt: unzip itself, at a terminal, asks for a password and waits.
-        const auto [asked, prompt] = runAtTerminal(
-            "/usr/bin/unzip", {"-o", game("baseq3/encrypted.pk3"), "-d", m_tmp.filePath("x")}, 1500);
-        QCOMPARE(asked, -1);
-        QVERIFY2(prompt.contains("password"), prompt.constData());
+        if (QFileInfo::exists("/usr/bin/unzip")) {
+            const auto [asked, prompt] = runAtTerminal(
+                "/usr/bin/unzip", {"-o", game("baseq3/encrypted.pk3"), "-d", m_tmp.filePath("x")}, 1500);
+            QCOMPARE(asked, -1);
+            QVERIFY2(prompt.contains("password"), prompt.constData());
+        }
 
         writeBytes(work("Maplist.dat"), "old catalogue\r\n");
         const auto [code, output] =
@@ -632,25 +596,6 @@ private Q_SLOTS:
                  output.constData());
         QVERIFY2(output.contains(MapsTexts::kDamagedPaks.toUtf8()), output.constData());
         QCOMPARE(readBytes(work("Maplist.dat")), QByteArray("old catalogue\r\n"));
-    }
-
-    // Whatever unzip would ask, nobody can answer: its input is /dev/null and it
-    // has a session of its own, without a terminal. A stand-in looks before it
-    // hands over to the real unzip.
-    void unzipCanAskNobody()
-    {
-        const QString standIn = m_tmp.filePath("unzip-stand-in");
-        QVERIFY(writeProgram(standIn, "#!/bin/sh\n"
-                                      "[ \"$(readlink /proc/$$/fd/0)\" = /dev/null ] || exit 97\n"
-                                      "[ \"$(cut -d' ' -f6 /proc/$$/stat)\" = $$ ] || exit 99\n"
-                                      "exec unzip \"$@\"\n"));
-        MapScanner scanner(m_game, m_work);
-        scanner.setProgram(standIn);
-        const MapScanner::Outcome outcome = scanner.run(MapScanner::Kind::Maps);
-        QVERIFY2(outcome.damaged.isEmpty(),
-                 qPrintable(outcome.damaged.value(0).archive + ": " + outcome.damaged.value(0).reason));
-        QCOMPARE(int(outcome.status), int(Status::Complete));
-        FRAGKIT_COMPARE_BYTES(readBytes(work("Maplist.dat")), readBytes(fixture("maps/Maplist.dat")));
     }
 
     void membersTooLargeAreNeverExtracted()
@@ -670,7 +615,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(work("levelshots/fine.jpg")));
         QVERIFY(!QFileInfo::exists(work("levelshots/huge.tga")));
 
-        // The same member listed as 1000 bytes: unzip is stopped at the size limit.
+        // The same member listed as 1000 bytes: reading stops at the declared size, and the rest makes it damaged.
         QVERIFY(
             ZipWriter()
                 .addZeros("levelshots/huge.tga", qint64(2) * 1024 * 1024 * 1024, ZipWriter::listedAs(1000))
@@ -692,6 +637,91 @@ private Q_SLOTS:
         outcome = scan(MapScanner::Kind::Maps);
         QCOMPARE(int(outcome.status), int(Status::Complete));
         QVERIFY(!QFileInfo::exists(work("scripts/long.arena")));
+    }
+
+    // Archives made to cost disk, time or memory, or to confuse a reader: each
+    // is bounded, named when it is damaged, and leaves nothing behind.
+    void archivesMadeToCostOrConfuse_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason"); // in the damaged archive's reason; empty when complete
+        QTest::addColumn<QString>("taken");  // a levelshot the scan takes; empty for none
+        const int complete = int(Status::Complete);
+        const int damaged = int(Status::Damaged);
+
+        ZipWriter bomb; // 40 members of just under 16 MiB each, in well under a megabyte
+        for (int i = 0; i < 40; ++i)
+            bomb.addZeros(QStringLiteral("levelshots/bomb%1.tga").arg(i).toUtf8(), 16 * 1024 * 1024 - 1);
+        QTest::newRow("40 members of 16 MiB") << bomb.bytes() << damaged << "100 times" << "";
+
+        QByteArray deep = "levelshots/";
+        for (int i = 0; i < 300; ++i)
+            deep += "d/";
+        QTest::newRow("a member 300 folders deep")
+            << ZipWriter().add(deep + "x.jpg", jpeg(10)).add("levelshots/fine.jpg", jpeg(10)).bytes() << complete
+            << "" << "fine.jpg";
+
+        ZipWriter links;
+        for (int i = 0; i < 60000; ++i)
+            links.add(QStringLiteral("levelshots/l%1.jpg").arg(i).toUtf8(), "/etc/passwd", ZipWriter::link());
+        links.add("levelshots/fine.jpg", jpeg(10));
+        QTest::newRow("60,000 link members") << links.bytes() << complete << "" << "fine.jpg";
+
+        // The local header names another member than the central directory does.
+        QByteArray disagreeing = ZipWriter().add("levelshots/fine.jpg", jpeg(10)).bytes();
+        disagreeing.replace(30, 19, "levelshots/evil.jpg");
+        QTest::newRow("a local header that disagrees with the directory") << disagreeing << damaged << "" << "";
+
+        QTest::newRow("a zip64 archive") << ZipWriter().zip64().add("levelshots/z64.jpg", jpeg(10)).bytes()
+                                         << complete << "" << "z64.jpg";
+
+        ZipWriter many;
+        for (int i = 0; i < 100000; ++i)
+            many.add(QStringLiteral("maps/m%1.bsp").arg(i).toUtf8(), "x");
+        many.add("levelshots/last.jpg", jpeg(10));
+        QTest::newRow("100,000 members") << many.bytes() << complete << "" << "last.jpg";
+    }
+    void archivesMadeToCostOrConfuse()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        QFETCH(QString, taken);
+        QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
+        const auto before = snapshot(m_work);
+        QVERIFY(writeBytes(game("baseq3/zz-made.pk3"), archive));
+        QElapsedTimer clock;
+        clock.start();
+        const MapScanner::Outcome outcome = scan(MapScanner::Kind::Maps);
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed()))); // it ends
+        QCOMPARE(int(outcome.status), status);
+        if (status == int(Status::Damaged)) {
+            QCOMPARE(outcome.damaged.size(), 1);
+            QCOMPARE(outcome.damaged[0].archive, QStringLiteral("baseq3/zz-made.pk3"));
+            QVERIFY2(outcome.damaged[0].reason.contains(reason), qPrintable(outcome.damaged[0].reason));
+            QVERIFY(snapshot(m_work) == before);
+        } else {
+            QVERIFY(QFileInfo::exists(work("levelshots/" + taken)));
+            QCOMPARE(linksUnder(m_work), QStringList());
+        }
+        verifyNothingLeftBehind();
+    }
+
+    // What one scan may write in all is bounded: over it, nothing changes.
+    void aScanOverItsBudgetChangesNothing()
+    {
+        QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
+        const auto before = snapshot(m_work);
+        QVERIFY(ZipWriter().add("levelshots/big.jpg", QByteArray(4096, 'j')).save(game("baseq3/zz-big.pk3")));
+        MapScanner scanner(m_game, m_work);
+        scanner.setScanBudget(4000);
+        const MapScanner::Outcome outcome = scanner.run(MapScanner::Kind::Maps);
+        QCOMPARE(int(outcome.status), int(Status::Damaged));
+        QVERIFY2(outcome.damaged.value(0).reason.contains("the scan would write more than"),
+                 qPrintable(outcome.damaged.value(0).reason));
+        QVERIFY(snapshot(m_work) == before);
+        verifyNothingLeftBehind();
     }
 
     void namesThatAreNotTextAreLeftOutAndCleanedUp()

@@ -5,6 +5,8 @@
 #include "maps/MapScanner.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +42,44 @@ private Q_SLOTS:
             }
         }
         QVERIFY(shown > 50);
+    }
+
+    // The scan takes, byte for byte, what Info-ZIP unzip extracts of the same
+    // members (lower-cased, each archive after the one before it, as the game loads them).
+    void takesWhatUnzipExtracts()
+    {
+        if (!QFileInfo::exists(kOpenArena + QStringLiteral("baseoa/pak0.pk3")))
+            QSKIP("OpenArena is not installed (Debian package openarena-data)");
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+            QSKIP("Info-ZIP unzip, the reference, is not installed");
+        QTemporaryDir tmp;
+        MapScanner scanner(kOpenArena, tmp.filePath(QStringLiteral("home")));
+        QCOMPARE(int(scanner.run(MapScanner::Kind::Maps).status), int(MapScanner::Outcome::Status::Complete));
+        const QDir base(kOpenArena + QStringLiteral("baseoa"));
+        for (const QString &pak : base.entryList({QStringLiteral("*.pk3")}, QDir::Files, QDir::Name)) {
+            QProcess unzip;
+            unzip.setStandardInputFile(QProcess::nullDevice());
+            unzip.start(QStringLiteral("unzip"),
+                        {QStringLiteral("-o"), QStringLiteral("-C"), QStringLiteral("-LL"), QStringLiteral("-qqq"),
+                         base.filePath(pak), QStringLiteral("levelshots/*.*"), QStringLiteral("scripts/*.arena"),
+                         QStringLiteral("-d"), tmp.filePath(QStringLiteral("unzip"))});
+            QVERIFY(unzip.waitForFinished(120000));
+        }
+        int compared = 0;
+        for (const QString &folder : {QStringLiteral("levelshots"), QStringLiteral("scripts")}) {
+            const QDir ours(tmp.filePath(QStringLiteral("home/") + folder));
+            const QDir theirs(tmp.filePath(QStringLiteral("unzip/") + folder));
+            for (const QString &file : theirs.entryList(QDir::Files, QDir::Name)) {
+                if (folder == QStringLiteral("scripts") && !file.endsWith(QStringLiteral(".arena")))
+                    continue;
+                QFile a(ours.filePath(file));
+                QFile b(theirs.filePath(file));
+                QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), qPrintable(file));
+                QVERIFY2(a.readAll() == b.readAll(), qPrintable(file));
+                ++compared;
+            }
+        }
+        QVERIFY2(compared > 50, qPrintable(QString::number(compared)));
     }
 };
 

@@ -126,11 +126,34 @@ QByteArray ZipWriter::bytes() const
     }
     const quint32 directoryOffset = quint32(out.size());
     out.append(directory);
+    const bool zip64 = m_zip64 || m_members.size() > 0xFFFF;
+    if (zip64) {
+        const quint64 recordOffset = quint64(out.size());
+        auto put64 = [&out](quint64 v) {
+            put32(out, quint32(v));
+            put32(out, quint32(v >> 32));
+        };
+        put32(out, 0x06064b50); // the zip64 end of central directory record
+        put64(44);
+        put16(out, 45);
+        put16(out, 45);
+        put32(out, 0);
+        put32(out, 0);
+        put64(quint64(m_members.size()));
+        put64(quint64(m_members.size()));
+        put64(quint64(directory.size()));
+        put64(directoryOffset);
+        put32(out, 0x07064b50); // its locator
+        put32(out, 0);
+        put64(recordOffset);
+        put32(out, 1);
+    }
+    const quint16 count = zip64 ? 0xFFFF : quint16(m_members.size());
     put32(out, 0x06054b50);
     put16(out, 0);
     put16(out, 0);
-    put16(out, quint16(m_members.size()));
-    put16(out, quint16(m_members.size()));
+    put16(out, count);
+    put16(out, count);
     put32(out, quint32(directory.size()));
     put32(out, directoryOffset);
     put16(out, 0);

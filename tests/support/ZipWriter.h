@@ -45,6 +45,13 @@ public:
     // A member of `size` zero bytes, deflated: a few kilobytes per gigabyte.
     ZipWriter &addZeros(const QByteArray &name, qint64 size, Options options = {});
 
+    // Writes the zip64 end records too, as an archive of more than 65,535 members must.
+    ZipWriter &zip64()
+    {
+        m_zip64 = true;
+        return *this;
+    }
+
     QByteArray bytes() const;
     bool save(const QString &path) const;
 
@@ -59,4 +66,5 @@ private:
         Options options;
     };
     QList<Member> m_members;
+    bool m_zip64 = false;
 };

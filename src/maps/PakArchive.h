@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct zip;
+
+// A .pk3 archive read in this process with libzip: its central directory, and
+// the data of the members asked for. Nothing the archive names is ever created
+// on disk; what is read is bounded by the size the directory declares.
+class PakArchive
+{
+public:
+    ~PakArchive();
+    PakArchive(const PakArchive &) = delete;
+    PakArchive &operator=(const PakArchive &) = delete;
+
+    // Why an archive could not be opened: it cannot be read at all (a right,
+    // a folder), or it is not an archive libzip can read whole.
+    struct OpenError
+    {
+        bool unreadable = false;
+        QString reason;
+    };
+
+    // Opens a regular file, without waiting (a FIFO named like an archive is refused).
+    static std::unique_ptr<PakArchive> open(const QString &path, OpenError *error);
+    // Reads an archive held in memory (the fuzz target's way in).
+    static std::unique_ptr<PakArchive> fromBytes(const QByteArray &bytes, OpenError *error);
+
+    struct Member
+    {
+        QByteArray rawName;
+        QString name;          // decoded as UTF-8; empty when the bytes are no UTF-8
+        bool textName = false; // the raw name is valid UTF-8
+        bool folder = false;
+        bool special = false; // a link, a device or anything but a plain file
+        bool encrypted = false;
+        qint64 size = 0; // as the central directory declares it
+    };
+
+    qint64 count() const;
+    Member member(qint64 index) const;
+
+    // The member's data: exactly its declared size. Nothing, with the reason,
+    // when the data is shorter or longer than declared or does not match its
+    // checksum.
+    std::optional<QByteArray> read(qint64 index, QString *reason) const;
+
+private:
+    PakArchive(zip *archive, QByteArray buffer);
+
+    zip *m_archive = nullptr;
+    QByteArray m_buffer; // the bytes of an archive read from memory: libzip reads them in place
+};
