@@ -589,9 +589,17 @@ void MainWindow::fitUnsetColumns()
         // The icon column has its picture's width; the last one fills the list.
         if (c.number == 1 || column >= list->header()->count() - 1 || m_layout.isSet(c.list, c.number))
             continue;
+        // Fitted once, the first time the list shows rows; measured on its first
+        // rows, as a long document would otherwise be measured row by row on every switch.
+        const int model = list->model()->rowCount();
+        const int fittedSlot = int(c.list) * 64 + c.number;
+        if (model == 0 || m_fitted.contains(fittedSlot))
+            continue;
+        m_fitted.insert(fittedSlot);
         const int builtIn = qRound(c.builtIn * dpi / 1440.0);
-        const int content = std::max(list->header()->sectionSizeHint(column),
-                                     static_cast<QAbstractItemView *>(list)->sizeHintForColumn(column));
+        int content = list->header()->sectionSizeHint(column);
+        for (int row = 0; row < std::min(model, kFittedRows); ++row)
+            content = std::max(content, list->sizeHintForIndex(list->model()->index(row, column)).width());
         const int pixels = std::min(content, qRound(kFittedColumnMax * dpi / 1440.0));
         if (pixels <= builtIn)
             continue; // the designed width holds it
@@ -636,6 +644,7 @@ void MainWindow::resetLayout()
     {
         WaitCursor wait;
         m_layout.reset();
+        m_fitted.clear(); // fitted again, as at the start
         applyColumnLayout();
     }
     saveLayout();

@@ -10,6 +10,7 @@
 #include "shell/MenuPlacement.h"
 
 #include <QMainWindow>
+#include <QSet>
 
 #include <array>
 
@@ -136,6 +137,8 @@ private:
     CommandTable m_commands;
     ColumnLayout m_layout;
     bool m_applyingLayout = false;
+    QSet<int> m_fitted; // the columns fitted to what they show, once each
+    static constexpr int kFittedRows = 256;
 
     ConfigDocument m_document;
     ModTreeModel m_tree;

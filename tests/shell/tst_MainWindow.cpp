@@ -1095,13 +1095,14 @@ private Q_SLOTS:
         m_fx = std::make_unique<GuiFixture>();
         QVERIFY(writeBytes(m_fx->path("Fragkit.ini"), readBytes(m_fx->path("Fragkit.ini")) + stored));
         QVERIFY(m_fx->startShown());
+        // The template gives the new setup a bot with a long name: the lists are fitted when first shown.
+        QVERIFY(writeBytes(m_fx->path("configs/Default.frk"),
+                           readBytes(m_fx->path("configs/Default.frk")) +
+                               QByteArray("0006\xa4^5Angelyss the Unbeaten\xa4Sarge\xa4Hurt Me Plenty\xa4"
+                                          "blue\xa4"
+                                          "0\r\n")));
         const int number = newDocument();
         SectionModel *bots = main().document().section(SectionId::Manual_Bots);
-        bots->clear();
-        bots->insertAt(1, BotRow{"^5Angelyss the Unbeaten", "Sarge", "Hurt Me Plenty", "blue", "0"});
-        action(main(), "MnuFile_Save")->trigger();
-        clickNode(main(), 2);
-        clickNode(main(), number);
         const double dpi = main().logicalDpiX();
         for (const char *name : {"Manual_Bots", "Maps", "Server"}) {
             auto *list = main().findChild<QTreeView *>(name);
@@ -1122,8 +1123,16 @@ private Q_SLOTS:
                                         .arg(content)));
             }
         }
-        // A width the user drags is kept, also when the next setup is shown.
+        // Fitted once: a longer name later does not make the lists be measured again on every switch.
         auto *list = main().findChild<QTreeView *>("Manual_Bots");
+        const int fitted = list->columnWidth(1);
+        bots->insertAt(1, BotRow{"^5Angelyss the Unbeaten, the Undefeated and the Unbowed", "Sarge",
+                                 "Hurt Me Plenty", "blue", "0"});
+        action(main(), "MnuFile_Save")->trigger();
+        clickNode(main(), 2);
+        clickNode(main(), number);
+        QCOMPARE(list->columnWidth(1), fitted);
+        // A width the user drags is kept, also when the next setup is shown.
         list->header()->resizeSection(1, 40);
         QVERIFY(main().columnLayout().isSet(SectionId::Manual_Bots, 2));
         clickNode(main(), 2);
