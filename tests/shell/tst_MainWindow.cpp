@@ -72,6 +72,17 @@ class TstMainWindow : public QObject
         QVERIFY(m_fx->startShown());
     }
 
+    // SIGTERM to this process, as a logout sends it, answered as main() answers it.
+    void endBySigterm()
+    {
+        QSignalSpy ended(&main(), &MainWindow::endRequested);
+        EndSignals signals;
+        QObject::connect(&signals, &EndSignals::received, &main(),
+                         [this](int signal) { main().endBySignal(EndSignals::name(signal)); });
+        ::raise(SIGTERM);
+        QTRY_COMPARE(ended.count(), 1);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init() { start(); }
@@ -389,12 +400,7 @@ private Q_SLOTS:
             .section(SectionId::Server)
             ->insertAt(1, CvarRow{"set", "g_marker", "1", "", "", ""});
         main().document().setDocumentChanged(true);
-        QSignalSpy ended(&main(), &MainWindow::endRequested);
-        EndSignals signals;
-        QObject::connect(&signals, &EndSignals::received, &main(),
-                         [this](int signal) { main().endBySignal(EndSignals::name(signal)); });
-        ::raise(SIGTERM);
-        QTRY_COMPARE(ended.count(), 1);
+        endBySigterm();
         QCOMPARE(readBytes(file).contains("g_marker"), saved);
         QVERIFY(readBytes(m_fx->path("Fragkit.ini")).contains("Expanded="));
     }
@@ -409,12 +415,7 @@ private Q_SLOTS:
         auto *editor = qobject_cast<QLineEdit *>(tree->indexWidget(tree->currentIndex()));
         QVERIFY(editor);
         editor->setText("Renamed at the last moment");
-        QSignalSpy ended(&main(), &MainWindow::endRequested);
-        EndSignals signals;
-        QObject::connect(&signals, &EndSignals::received, &main(),
-                         [this](int signal) { main().endBySignal(EndSignals::name(signal)); });
-        ::raise(SIGTERM);
-        QTRY_COMPARE(ended.count(), 1);
+        endBySigterm();
         QCOMPARE(main().treeModel().node(number).text, QStringLiteral("Renamed at the last moment"));
         QVERIFY(readBytes(m_fx->path("Menu.dat")).contains("Renamed at the last moment"));
     }
