@@ -274,6 +274,7 @@ void MapScanner::start(Kind kind)
     m_foundBaseArenas = false;
     m_wantsBaseArenas = false;
     m_written = 0;
+    m_madeFolders.clear();
     m_running = true;
 
     if (!QDir().mkpath(m_workingFolder)) {
@@ -456,35 +457,36 @@ bool MapScanner::readArchive(const Job &job)
         }
         wanted.append({i, destination, lower});
     }
-    // Read whole before anything is written, so that a damaged member leaves nothing of the archive.
-    QList<QByteArray> data;
+    // One member in memory at a time. A damaged member fails the whole scan,
+    // so what was written of its archive is thrown away with the private folder.
+    const QDir target(QDir(m_stage).filePath(kNewFolder));
     for (const Wanted &w : wanted) {
         QString reason;
-        std::optional<QByteArray> bytes = archive->read(w.index, &reason);
+        const std::optional<QByteArray> bytes = archive->read(w.index, &reason);
         if (!bytes) {
             fail(job.archive, w.name + u": "_s + reason);
             return true;
         }
-        data.append(std::move(*bytes));
-    }
-    const QDir target(QDir(m_stage).filePath(kNewFolder));
-    for (qsizetype k = 0; k < wanted.size(); ++k) {
-        const QString path = target.filePath(wanted[k].destination);
-        if (!QDir().mkpath(QFileInfo(path).path())) {
-            writeFailed({QDir::toNativeSeparators(QFileInfo(path).path()), u"The folder cannot be created"_s, 0});
-            return false;
+        const QString path = target.filePath(w.destination);
+        const QString folder = QFileInfo(path).path();
+        if (!m_madeFolders.contains(folder)) {
+            if (!QDir().mkpath(folder)) {
+                writeFailed({QDir::toNativeSeparators(folder), u"The folder cannot be created"_s, 0});
+                return false;
+            }
+            m_madeFolders.insert(folder);
         }
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            out.write(data[k]) != data[k].size() || !out.flush()) {
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(*bytes) != bytes->size() ||
+            !out.flush()) {
             writeFailed(ErrorInfo::fromFailedWrite(out, QDir::toNativeSeparators(path)));
             return false;
         }
         out.close();
         ::chmod(QFile::encodeName(path).constData(), 0644);
-        m_written += data[k].size();
-        m_origin.insert(wanted[k].destination, shown(job.archive));
-        if (wanted[k].destination == kScriptsFolder + u"/arenas.arena"_s)
+        m_written += bytes->size();
+        m_origin.insert(w.destination, shown(job.archive));
+        if (w.destination == kScriptsFolder + u"/arenas.arena"_s)
             m_foundBaseArenas = true;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "platform/ErrorInfo.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 
@@ -142,6 +143,7 @@ private:
     std::unique_ptr<FileLock> m_lock;
     bool m_running = false;
     qint64 m_written = 0;
+    QSet<QString> m_madeFolders; // the folders of the new results made so far
     qint64 m_scanBudget = kDefaultScanBudget;
     Outcome m_outcome;
     QStringList m_skipped;
