@@ -87,8 +87,10 @@ void GameLauncher::LaunchGame()
         // report the first one for it: the user decides.
         const ServerAddress where = serverAddressOf(m_window.document());
         if (const auto other = askServer(where, kAskBeforeStart);
-            other && !prompter.questionYesNo(m_window.window(), LaunchTexts::serverAlreadyAnswers(
-                                                                     where.text(), other->hostname, other->map)))
+            other && !prompter.questionYesNo(m_window.window(),
+                                             LaunchTexts::serverAlreadyAnswers(where.text(), other->hostname,
+                                                                               other->map),
+                                             Prompter::Icon::Information, Prompter::Default::No))
             return;
     }
 

@@ -44,13 +44,16 @@ QWidget *windowToReturnTo(QWidget *parent, QWidget *wasActive)
     return nullptr;
 }
 
-int ask(QWidget *parent, const QString &text, Prompter::Icon icon, QMessageBox::StandardButtons buttons)
+int ask(QWidget *parent, const QString &text, Prompter::Icon icon, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton preferred = QMessageBox::NoButton)
 {
     const QPointer<QWidget> wasActive = QApplication::activeWindow();
     const QPointer<QWidget> asker = parent;
     int answer;
     {
         QMessageBox box(boxIcon(icon), kProgramName, text, buttons, parent);
+        if (preferred != QMessageBox::NoButton)
+            box.setDefaultButton(preferred);
         answer = box.exec();
     }
     // A box over a hidden window leaves no window active: the keys would go nowhere.
@@ -72,9 +75,10 @@ public:
     {
         ask(parent, text, Icon::Critical, QMessageBox::Ok);
     }
-    bool questionYesNo(QWidget *parent, const QString &text, Icon icon) override
+    bool questionYesNo(QWidget *parent, const QString &text, Icon icon, Default preferred) override
     {
-        return ask(parent, text, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return ask(parent, text, icon, QMessageBox::Yes | QMessageBox::No,
+                   preferred == Default::No ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
     }
     bool questionOkCancel(QWidget *parent, const QString &text, Icon icon) override
     {

@@ -21,11 +21,18 @@ public:
         Critical,
         Question
     };
+    // The button Return presses: No where a Yes costs a running game.
+    enum class Default
+    {
+        Yes,
+        No
+    };
     virtual ~Prompter() = default;
     virtual void information(QWidget *parent, const QString &text) = 0;
     virtual void critical(QWidget *parent, const QString &text) = 0;
     // True for Yes.
-    virtual bool questionYesNo(QWidget *parent, const QString &text, Icon icon = Icon::Information) = 0;
+    virtual bool questionYesNo(QWidget *parent, const QString &text, Icon icon = Icon::Information,
+                               Default preferred = Default::Yes) = 0;
     // True for OK.
     virtual bool questionOkCancel(QWidget *parent, const QString &text, Icon icon = Icon::Information) = 0;
 };

@@ -320,6 +320,10 @@ void PlayersPane::say()
 
 void PlayersPane::restartMap()
 {
+    // Every score is reset: asked first, as Kick, Ban and Change Map are, with No at hand.
+    if (!m_window.context().services.prompter->questionYesNo(this, kRestartMapQuestion, Prompter::Icon::Question,
+                                                             Prompter::Default::No))
+        return;
     sendChecked(u"map_restart"_s);
 }
 

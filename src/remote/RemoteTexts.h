@@ -47,6 +47,8 @@ inline QString banQuestion(const QString &address, const QString &name)
 {
     return QStringLiteral("Ban the address %1 of %2 from the server?").arg(address, name);
 }
+inline const QString kRestartMapQuestion =
+    QStringLiteral("Restart the map? Every player's score is reset to 0.");
 inline QString changeMapQuestion(const QString &map)
 {
     return QStringLiteral("Change the map to %1? Every player is taken there at once.").arg(map);

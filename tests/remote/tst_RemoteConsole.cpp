@@ -240,6 +240,16 @@ private Q_SLOTS:
         });
         click("CmdMessage");
         QCOMPARE(told.received(), P + "rcon secret tell 1 go \"left\" now");
+        // Restart Map resets every score: it asks, with No as the button Return presses.
+        UdpPeer restarted({P + "print\n"});
+        control<QLineEdit>("Txt_Port")->setText(QString::number(restarted.port()));
+        m_fx->fakes.prompter->expect(Kind::YesNo, RemoteTexts::kRestartMapQuestion, false);
+        click("CmdRestartMap");
+        QCOMPARE(int(m_fx->fakes.prompter->shown.last().preferred), int(Prompter::Default::No));
+        m_fx->fakes.prompter->expect(Kind::YesNo, RemoteTexts::kRestartMapQuestion, true);
+        click("CmdRestartMap");
+        QCOMPARE(restarted.received(), P + "rcon secret map_restart");
+        control<QLineEdit>("Txt_Port")->setText(QString::number(told.port()));
         // A line that would start a second command is refused, and nothing is sent.
         m_fx->fakes.prompter->expect(Kind::Information, RemoteTexts::kUnsafeText);
         whenModalNamed("Frm_AskText", [](QWidget *d) {

@@ -333,10 +333,11 @@ private Q_SLOTS:
         const qint64 first = m_fx->fakes.processes->pids.last();
         const QString asked =
             LaunchTexts::serverAlreadyAnswers("127.0.0.1:" + QString::number(port), "Watched", "q3dm17");
-        // No: nothing more is started.
+        // No: nothing more is started. No is what Return presses.
         prompter().expect(Kind::YesNo, asked, false);
         startQuake();
         QCOMPARE(m_fx->fakes.processes->pids.size(), 1);
+        QCOMPARE(int(prompter().shown.last().preferred), int(Prompter::Default::No));
         // Yes: the second server finds the port busy and takes the next one.
         prompter().expect(Kind::YesNo, asked, true);
         startQuake();

@@ -37,9 +37,9 @@ void ScriptedPrompter::expectStartingWith(Kind kind, const QString &start, bool 
     m_expected.push_back({kind, start, answer, true});
 }
 
-bool ScriptedPrompter::take(Kind kind, const QString &text, Icon icon)
+bool ScriptedPrompter::take(Kind kind, const QString &text, Icon icon, Default preferred)
 {
-    shown.append({kind, text, icon});
+    shown.append({kind, text, icon, preferred});
     if (m_expected.empty()) {
         QTest::qFail(qPrintable(QStringLiteral("unexpected %1: %2").arg(QLatin1String(kindName(kind)), text)),
                      __FILE__, __LINE__);
@@ -67,9 +67,9 @@ void ScriptedPrompter::critical(QWidget *, const QString &text)
     take(Kind::Critical, text, Icon::Critical);
 }
 
-bool ScriptedPrompter::questionYesNo(QWidget *, const QString &text, Icon icon)
+bool ScriptedPrompter::questionYesNo(QWidget *, const QString &text, Icon icon, Default preferred)
 {
-    return take(Kind::YesNo, text, icon);
+    return take(Kind::YesNo, text, icon, preferred);
 }
 
 bool ScriptedPrompter::questionOkCancel(QWidget *, const QString &text, Icon icon)

@@ -32,6 +32,7 @@ public:
         Kind kind;
         QString text;
         Icon icon;
+        Default preferred = Default::Yes; // the button Return would press
     };
 
     // The next message must be of this kind and text; a question gets the answer.
@@ -43,11 +44,11 @@ public:
 
     void information(QWidget *, const QString &text) override;
     void critical(QWidget *, const QString &text) override;
-    bool questionYesNo(QWidget *, const QString &text, Icon icon) override;
+    bool questionYesNo(QWidget *, const QString &text, Icon icon, Default preferred) override;
     bool questionOkCancel(QWidget *, const QString &text, Icon icon) override;
 
 private:
-    bool take(Kind kind, const QString &text, Icon icon);
+    bool take(Kind kind, const QString &text, Icon icon, Default preferred = Default::Yes);
     struct Expected
     {
         Kind kind;
