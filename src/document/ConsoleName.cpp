@@ -3,6 +3,8 @@
 
 #include "document/ConfigDocument.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace ConsoleName {
@@ -39,6 +41,14 @@ template <typename Test> const QChar *findIf(QStringView text, Test test)
 
 QString fault(QStringView text, Kind kind)
 {
+    // Nearly every name is plain: one pass says so (this runs over every row a config is made of).
+    if (text.size() <= kMaxLength && (kind == Kind::Word || kind == Kind::PlayerName) &&
+        std::all_of(text.begin(), text.end(), [kind](QChar c) {
+            if (kind == Kind::Word)
+                return isWordCharacter(c);
+            return !isControl(c) && c != u';' && c != u'"' && c != u'\\';
+        }))
+        return {};
     // The worst first: what ends the line, then what starts another command.
     if (const QChar *c = findIf(text, [](QChar c) { return isControl(c) && c != u'\t'; }))
         return u"holds "_s + controlText(c->unicode()) +
@@ -72,6 +82,8 @@ QString fault(QStringView text, Kind kind)
 
 QString valueFault(QStringView text)
 {
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return (isControl(c) && c != u'\t') || c == u'"'; }))
+        return {};
     if (const QChar *c = findIf(text, [](QChar c) { return isControl(c) && c != u'\t'; }))
         return u"holds "_s + controlText(c->unicode()) +
                (c->unicode() == 0 ? u" (a NUL byte), where the server stops reading its config"_s
@@ -108,12 +120,13 @@ public:
                           u"The "_s + what + u' ' + shown(text) + u' ' + why +
                               u": the server must not get it. Change it, or remove the row."_s});
     }
-    // A value is not shown: it may be the rcon password.
-    void value(SectionId section, int row, const QString &what, QStringView text)
+    // A value is not shown: it may be the rcon password. The text naming it is
+    // made only for a finding: this runs over every row of every generated config.
+    void value(SectionId section, int row, QStringView what, QStringView text)
     {
         if (const QString why = valueFault(text); !why.isEmpty())
             m_out.append({section, row,
-                          u"The "_s + what + u' ' + why +
+                          u"The "_s + what.toString() + u' ' + why +
                               (why.contains(u"double quote"_s) ? u". Remove the double quote."_s
                                                                : u". Remove it."_s)});
     }
@@ -134,7 +147,8 @@ QList<Finding> rowFindings(SectionId section, int position, const ConfigItem &it
         const Kind kind = section == SectionId::CommandLine ? Kind::Argument : Kind::Word;
         collect.name(section, position, u"type"_s, row->field(CvarRow::SetType).trimmed(), Kind::Word);
         collect.name(section, position, u"cvar"_s, row->field(CvarRow::Cvar), kind);
-        collect.value(section, position, u"value of "_s + row->cvar(), row->field(CvarRow::Value));
+        if (!valueFault(row->field(CvarRow::Value)).isEmpty())
+            collect.value(section, position, QString(u"value of "_s + row->cvar()), row->field(CvarRow::Value));
     } else if (const auto *bot = std::get_if<BotRow>(&item)) {
         collect.name(section, position, u"bot's character"_s, bot->field(BotRow::Model).trimmed(),
                      Kind::Word);
@@ -148,7 +162,7 @@ QList<Finding> rowFindings(SectionId section, int position, const ConfigItem &it
         collect.name(section, position, u"time limit"_s, map->field(MapRow::Timelimit), Kind::Word);
         collect.name(section, position, u"frag limit"_s, map->field(MapRow::Fraglimit), Kind::Word);
         collect.name(section, position, u"capture limit"_s, map->field(MapRow::Capturelimit), Kind::Word);
-        collect.value(section, position, u"gametype"_s, map->field(MapRow::Gametype));
+        collect.value(section, position, u"gametype", map->field(MapRow::Gametype));
     }
     return out;
 }
