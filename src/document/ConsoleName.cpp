@@ -137,34 +137,68 @@ private:
 
 } // namespace
 
+namespace {
+
+// Hands every field of a row that reaches the console to the visitor, as a
+// name (what, text, kind) or as a quoted value (what, text); the visitor's
+// false stops the walk. The one list of what is checked, for the editors, the
+// check and the generator alike.
+template <typename Names, typename Values>
+void visitRow(SectionId section, const ConfigItem &item, Names name, Values value)
+{
+    if (const auto *row = std::get_if<CvarRow>(&item)) {
+        if (row->disabled())
+            return;
+        const Kind kind = section == SectionId::CommandLine ? Kind::Argument : Kind::Word;
+        name(u"type", row->field(CvarRow::SetType).trimmed(), Kind::Word) &&
+            name(u"cvar", row->field(CvarRow::Cvar), kind) &&
+            value(nullptr, row, row->field(CvarRow::Value));
+    } else if (const auto *bot = std::get_if<BotRow>(&item)) {
+        // A skill by its name is written as its number.
+        name(u"bot's character", bot->field(BotRow::Model).trimmed(), Kind::Word) &&
+            name(u"bot's skill", skillNumber(bot->field(BotRow::Skill)), Kind::Word) &&
+            name(u"bot's team", bot->field(BotRow::Team), Kind::Word) &&
+            name(u"bot's delay", bot->field(BotRow::Delay), Kind::Word) &&
+            name(u"bot's name", bot->field(BotRow::Name), Kind::PlayerName);
+    } else if (const auto *map = std::get_if<MapRow>(&item)) {
+        name(u"map name", map->field(MapRow::MapName).trimmed(), Kind::Word) &&
+            name(u"time limit", map->field(MapRow::Timelimit), Kind::Word) &&
+            name(u"frag limit", map->field(MapRow::Fraglimit), Kind::Word) &&
+            name(u"capture limit", map->field(MapRow::Capturelimit), Kind::Word) &&
+            value(u"gametype", nullptr, map->field(MapRow::Gametype));
+    }
+}
+
+} // namespace
+
 QList<Finding> rowFindings(SectionId section, int position, const ConfigItem &item)
 {
     QList<Finding> out;
     Collector collect(out);
-    if (const auto *row = std::get_if<CvarRow>(&item)) {
-        if (row->disabled())
-            return out;
-        const Kind kind = section == SectionId::CommandLine ? Kind::Argument : Kind::Word;
-        collect.name(section, position, u"type"_s, row->field(CvarRow::SetType).trimmed(), Kind::Word);
-        collect.name(section, position, u"cvar"_s, row->field(CvarRow::Cvar), kind);
-        if (!valueFault(row->field(CvarRow::Value)).isEmpty())
-            collect.value(section, position, QString(u"value of "_s + row->cvar()), row->field(CvarRow::Value));
-    } else if (const auto *bot = std::get_if<BotRow>(&item)) {
-        collect.name(section, position, u"bot's character"_s, bot->field(BotRow::Model).trimmed(),
-                     Kind::Word);
-        // A skill by its name is written as its number.
-        collect.name(section, position, u"bot's skill"_s, skillNumber(bot->field(BotRow::Skill)), Kind::Word);
-        collect.name(section, position, u"bot's team"_s, bot->field(BotRow::Team), Kind::Word);
-        collect.name(section, position, u"bot's delay"_s, bot->field(BotRow::Delay), Kind::Word);
-        collect.name(section, position, u"bot's name"_s, bot->field(BotRow::Name), Kind::PlayerName);
-    } else if (const auto *map = std::get_if<MapRow>(&item)) {
-        collect.name(section, position, u"map name"_s, map->field(MapRow::MapName).trimmed(), Kind::Word);
-        collect.name(section, position, u"time limit"_s, map->field(MapRow::Timelimit), Kind::Word);
-        collect.name(section, position, u"frag limit"_s, map->field(MapRow::Fraglimit), Kind::Word);
-        collect.name(section, position, u"capture limit"_s, map->field(MapRow::Capturelimit), Kind::Word);
-        collect.value(section, position, u"gametype", map->field(MapRow::Gametype));
-    }
+    visitRow(
+        section, item,
+        [&](QStringView what, QStringView text, Kind kind) {
+            collect.name(section, position, what.toString(), text, kind);
+            return true;
+        },
+        [&](const char16_t *what, const CvarRow *row, QStringView text) {
+            // The name of a cvar's value is made only when it is faulty.
+            if (valueFault(text).isEmpty())
+                return true;
+            collect.value(section, position, row ? QString(u"value of "_s + row->cvar()) : QStringView(what).toString(), text);
+            return true;
+        });
     return out;
+}
+
+bool rowIsClean(SectionId section, const ConfigItem &item)
+{
+    bool clean = true;
+    visitRow(
+        section, item,
+        [&](QStringView, QStringView text, Kind kind) { return clean = fault(text, kind).isEmpty(); },
+        [&](const char16_t *, const CvarRow *, QStringView text) { return clean = valueFault(text).isEmpty(); });
+    return clean;
 }
 
 QList<Finding> findings(const ConfigDocument &document, const QString &modDir, const QStringList &execFiles)

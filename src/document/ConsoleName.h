@@ -55,6 +55,9 @@ struct Finding
 // before a row goes into the document).
 QList<Finding> rowFindings(SectionId section, int position, const ConfigItem &row);
 
+// rowFindings(...).isEmpty(), without making a text: for a loop over every row.
+bool rowIsClean(SectionId section, const ConfigItem &row);
+
 // Everything in the document, its MOD directory and the cfg files it execs
 // that cannot reach the console unchanged: one finding per field, in section
 // and row order, the MOD directory and the cfg files first. Rows switched off

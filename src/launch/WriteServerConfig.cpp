@@ -6,12 +6,15 @@
 #include "document/ConfigDocument.h"
 #include "document/ConsoleName.h"
 #include "platform/BuildInfo.h"
+#include "platform/Cp1252.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 using namespace Qt::StringLiterals;
@@ -42,7 +45,15 @@ QStringView appendCvarLine(QString &out, const CvarRow &row)
 {
     out.append(row.field(CvarRow::SetType)).append(u' ');
     const qsizetype start = out.size();
-    out.append(row.field(CvarRow::Cvar).toString().toLower());
+    const QStringView cvar = row.field(CvarRow::Cvar);
+    if (Cp1252::isAscii(cvar)) {
+        out.append(cvar);
+        QChar *c = out.data() + start;
+        for (QChar *end = c + cvar.size(); c != end; ++c)
+            *c = c->toLower();
+    } else {
+        out.append(cvar.toString().toLower());
+    }
     const qsizetype length = out.size() - start;
     out.append(u" \"").append(row.field(CvarRow::Value)).append(u"\" ");
     return QStringView(out).mid(start, length);
@@ -72,32 +83,52 @@ const char *gametypePrefix(QStringView gametype)
     return "";
 }
 
-// A file written from scratch; derived output, so a failure may leave it
-// partial. It can hold the rcon password: it is for its owner alone.
+// What an ASCII character may be in a plain row: a character of the game's
+// names (the console-name rule's word), and a character of a quoted value.
+enum CharClass : unsigned char
+{
+    Word = 1,
+    InValue = 2,
+};
+
+constexpr std::array<unsigned char, 128> kCharClass = [] {
+    std::array<unsigned char, 128> table{};
+    for (int c = 0x20; c < 0x7f; ++c)
+        table[c] = c == '"' ? 0 : InValue;
+    table['\t'] = InValue;
+    for (int c = 0; c < 128; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+            c == '-' || c == '.' || c == '+' || c == '~' || c == '^')
+            table[c] |= Word;
+    }
+    return table;
+}();
+
+constexpr std::array<char, 128> kLower = [] {
+    std::array<char, 128> table{};
+    for (int c = 0; c < 128; ++c)
+        table[c] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return table;
+}();
+
+// A file made in memory and written whole at the end, so that a config
+// refused halfway leaves the old file as it was. Derived output: a failed
+// write may leave it partial. It can hold the rcon password: it is for its
+// owner alone.
 class OutputFile
 {
 public:
     OutputFile(const QString &path, QStringList &narrowed)
         : m_file(path)
         , m_path(path)
+        , m_narrowed(narrowed)
     {
-        const bool existed = QFileInfo::exists(path);
-        m_ok = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        if (m_ok && PrivateFiles::narrow(m_file) && existed)
-            narrowed.append(path);
-        if (m_ok)
-            m_writer = std::make_unique<LineWriter>(&m_file);
+        m_writer = std::make_unique<LineWriter>();
     }
-    void line(const QString &text)
-    {
-        if (m_writer)
-            m_writer->writeLine(text);
-    }
+    void line(const QString &text) { m_writer->writeLine(text); }
     // set_type, the cvar in lower case and the quoted value, with one trailing blank.
     void cvarLine(const CvarRow &row)
     {
-        if (!m_writer)
-            return;
         m_writer->write(row.field(CvarRow::SetType));
         m_writer->writeByte(' ');
         m_writer->writeLower(row.field(CvarRow::Cvar));
@@ -106,79 +137,149 @@ public:
         m_writer->writeRaw("\" ");
         m_writer->endLine();
     }
+    // The line of a row that may reach the console, checked as it is written;
+    // false, with nothing written, when it may not.
+    bool checkedCvarLine(SectionId section, const ConfigItem &item)
+    {
+        const auto &row = std::get<CvarRow>(item);
+        if (plainCvarLine(row))
+            return true;
+        if (!ConsoleName::rowIsClean(section, item))
+            return false;
+        cvarLine(row);
+        return true;
+    }
     void emptyLine() { line(QString()); }
     // One line made of pieces of text and of plain ASCII.
     template <typename... Pieces> void pieces(const Pieces &...parts)
     {
-        if (!m_writer)
-            return;
         (put(parts), ...);
         m_writer->endLine();
     }
-    bool close()
+    // Writes the file; false with error() when that failed.
+    bool commit()
     {
-        if (m_writer)
-            m_ok = m_writer->flush() && m_ok;
+        const QByteArray bytes = m_writer->take();
         m_writer.reset();
-        m_ok = m_ok && m_file.error() == QFileDevice::NoError;
-        if (!m_ok)
-            m_error = ErrorInfo::fromFailedWrite(m_file, QDir::toNativeSeparators(m_path));
-        m_file.close();
-        if (m_ok && m_file.error() != QFileDevice::NoError) {
-            m_ok = false;
-            m_error = ErrorInfo::fromFile(m_file, QDir::toNativeSeparators(m_path));
+        const bool existed = QFileInfo::exists(m_path);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(ErrorInfo::fromFile(m_file, QDir::toNativeSeparators(m_path)));
+        if (PrivateFiles::narrow(m_file) && existed)
+            m_narrowed.append(m_path);
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            // A disk that fills up takes part of a write without a word; the
+            // write of the rest then fails with the system's reason.
+            const qint64 written = m_file.write(bytes.constData() + done, bytes.size() - done);
+            if (written <= 0)
+                return fail(ErrorInfo::fromFailedWrite(m_file, QDir::toNativeSeparators(m_path)));
+            done += qsizetype(written);
         }
-        return m_ok;
+        m_file.close();
+        if (m_file.error() != QFileDevice::NoError)
+            return fail(ErrorInfo::fromFile(m_file, QDir::toNativeSeparators(m_path)));
+        return true;
     }
-    // Why the file could not be opened or written.
-    ErrorInfo error() const
-    {
-        return m_error ? *m_error : ErrorInfo::fromFile(m_file, QDir::toNativeSeparators(m_path));
-    }
-    bool isOpen() const { return m_ok; }
+    ErrorInfo error() const { return *m_error; }
 
 private:
+    // Nearly every row is plain ASCII, its type and cvar words of the game's
+    // names: that is checked and encoded in one pass. False, with nothing
+    // written, for any other row, which the general path takes.
+    bool plainCvarLine(const CvarRow &row)
+    {
+        const QStringView type = row.field(CvarRow::SetType);
+        const QStringView cvar = row.field(CvarRow::Cvar);
+        const QStringView value = row.field(CvarRow::Value);
+        if (type.isEmpty() || type.size() > ConsoleName::kMaxLength || cvar.size() > ConsoleName::kMaxLength)
+            return false;
+        char *at = m_writer->room(type.size() + cvar.size() + value.size() + 6);
+        const auto copy = [&at](QStringView text, CharClass wanted, bool lower) {
+            const char16_t *u = reinterpret_cast<const char16_t *>(text.data());
+            for (const char16_t *end = u + text.size(); u != end; ++u) {
+                if (*u >= 0x80 || !(kCharClass[*u] & wanted))
+                    return false;
+                *at++ = char(lower ? kLower[*u] : *u);
+            }
+            return true;
+        };
+        if (!copy(type, Word, false))
+            return false;
+        *at++ = ' ';
+        if (!copy(cvar, Word, true))
+            return false;
+        *at++ = ' ';
+        *at++ = '"';
+        if (!copy(value, InValue, false))
+            return false;
+        *at++ = '"';
+        *at++ = ' ';
+        *at++ = '\r';
+        *at++ = '\n';
+        m_writer->done(at);
+        return true;
+    }
+    bool fail(ErrorInfo error)
+    {
+        m_error = std::move(error);
+        return false;
+    }
     void put(const char *ascii) { m_writer->writeRaw(ascii); }
     void put(QStringView text) { m_writer->write(text); }
     void put(const QString &text) { m_writer->write(text); }
 
     QFile m_file;
     QString m_path;
+    QStringList &m_narrowed;
     std::unique_ptr<LineWriter> m_writer;
-    bool m_ok = false;
     std::optional<ErrorInfo> m_error;
 };
 
-void cvarBlock(OutputFile &out, const QString &name, const SectionModel &section)
+// Writes the rows of a cvar section; false, at the first row the console must
+// not get, when there is one.
+bool cvarBlock(OutputFile &out, const QString &name, SectionId id, const ConfigDocument &document)
 {
     out.line(marker(name));
-    const QList<ConfigItem> &rows = section.rows();
+    const QList<ConfigItem> &rows = document.section(id)->rows();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i + kRowsAhead < rows.size())
             prefetchRow(rows[i + kRowsAhead]);
-        const auto &row = std::get<CvarRow>(rows[i]);
-        if (!row.disabled())
-            out.cvarLine(row);
+        if (std::get<CvarRow>(rows[i]).disabled())
+            continue;
+        if (!out.checkedCvarLine(id, rows[i]))
+            return false;
     }
     out.line(marker(u"END "_s + name));
     out.emptyLine();
+    return true;
 }
 
 std::optional<ErrorInfo> writePunkBusterConfig(const ConfigDocument &document, const QString &path,
                                                QStringList &narrowed)
 {
     OutputFile out(path, narrowed);
-    if (!out.isOpen())
-        return out.error();
     out.line(u";Generated by Fragkit"_s);
     for (const ConfigItem &item : document.section(SectionId::pb)->rows()) {
         const auto &row = std::get<CvarRow>(item);
         if (!row.disabled())
             out.cvarLine(row);
     }
-    if (!out.close())
+    if (!out.commit())
         return out.error();
     return std::nullopt;
+}
+
+// Whether every row of a section may reach the console.
+bool sectionIsClean(const ConfigDocument &document, SectionId id)
+{
+    const QList<ConfigItem> &rows = document.section(id)->rows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i + kRowsAhead < rows.size())
+            prefetchRow(rows[i + kRowsAhead]);
+        if (!ConsoleName::rowIsClean(id, rows[i]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -206,38 +307,61 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
     const QDir folder(input.output_folder);
 
     // Nothing is written that would give the server a command of its own: a
-    // document edited by hand or by an older version is refused here too.
-    const QList<ConsoleName::Finding> faults =
-        ConsoleName::findings(document, input.current_mod_dir, input.exec_cfg_files);
-    if (!faults.isEmpty()) {
-        result.refused = faults.first();
-        result.last_error_message = refusalText(faults.first());
+    // document edited by hand or by an older version is refused here too. The
+    // rows of the config itself are checked as they are written; what comes
+    // before them here.
+    auto refuse = [&]() {
+        const QList<ConsoleName::Finding> faults =
+            ConsoleName::findings(document, input.current_mod_dir, input.exec_cfg_files);
+        Q_ASSERT(!faults.isEmpty());
+        if (!faults.isEmpty()) {
+            result.refused = faults.first();
+            result.last_error_message = refusalText(faults.first());
+        } else {
+            result.last_error_message = kConfigFileError;
+        }
         return result;
-    }
+    };
+    const auto nameIsClean = [](const QString &text, ConsoleName::Kind kind) {
+        return ConsoleName::fault(text, kind).isEmpty();
+    };
+    if (!nameIsClean(input.current_mod_dir, ConsoleName::Kind::Argument) ||
+        !std::all_of(input.exec_cfg_files.begin(), input.exec_cfg_files.end(),
+                     [&](const QString &cfg) { return nameIsClean(cfg, ConsoleName::Kind::FileName); }) ||
+        !sectionIsClean(document, SectionId::pb))
+        return refuse();
 
     result.game_arguments =
         input.current_mod_dir == u"baseq3"_s ? u"+set fs_game"_s : u"+set fs_game "_s + input.current_mod_dir;
     result.game_arguments += u' ';
 
+    bool punkBuster = false;
     for (const ConfigItem &item : document.section(SectionId::CommandLine)->rows()) {
         const auto &row = std::get<CvarRow>(item);
         if (row.disabled())
             continue;
+        if (!ConsoleName::rowIsClean(SectionId::CommandLine, item))
+            return refuse();
         const QStringView cvar = appendCvarLine(result.game_arguments, row);
         const QStringView value = row.field(CvarRow::Value);
-        const bool punkBuster = cvar == u"sv_punkbuster" && value == u"1";
+        if (cvar == u"sv_punkbuster" && value == u"1")
+            punkBuster = true;
         if (cvar == u"sv_cheats")
             result.map_command = value == u"1" ? u"devmap "_s : u"map "_s;
+    }
+    // The files are written once everything is known to pass.
+    auto commit = [&](OutputFile &out) -> std::optional<ErrorInfo> {
         if (punkBuster) {
             if (auto error =
                     writePunkBusterConfig(document, folder.filePath(kPunkBusterConfigFile), result.narrowed))
-                return fail(error);
+                return error;
         }
-    }
+        if (!out.commit())
+            return out.error();
+        return std::nullopt;
+    };
 
     OutputFile out(folder.filePath(kServerConfigFile), result.narrowed);
-    if (!out.isOpen())
-        return fail(out.error());
 
     const QString home = homePageAddress();
     out.line(u"//--------------------------------------------------->>"_s);
@@ -257,18 +381,21 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
         out.emptyLine();
     }
 
-    cvarBlock(out, u"SERVER"_s, *document.section(SectionId::Server));
-    cvarBlock(out, u"NETWORK"_s, *document.section(SectionId::Network));
-    cvarBlock(out, u"GAME"_s, *document.section(SectionId::Game));
-    cvarBlock(out, u"BOTS"_s, *document.section(SectionId::Bots_Settings));
-    cvarBlock(out, u"MODS"_s, *document.section(SectionId::Q3Mod));
-    cvarBlock(out, u"INFO"_s, *document.section(SectionId::Info));
+    if (!cvarBlock(out, u"SERVER"_s, SectionId::Server, document) ||
+        !cvarBlock(out, u"NETWORK"_s, SectionId::Network, document) ||
+        !cvarBlock(out, u"GAME"_s, SectionId::Game, document) ||
+        !cvarBlock(out, u"BOTS"_s, SectionId::Bots_Settings, document) ||
+        !cvarBlock(out, u"MODS"_s, SectionId::Q3Mod, document) ||
+        !cvarBlock(out, u"INFO"_s, SectionId::Info, document))
+        return refuse();
 
     out.line(marker(u"MAPS"_s));
     const SectionModel &maps = *document.section(SectionId::Maps);
     if (maps.count() == 0) {
-        if (!out.close())
-            return fail(out.error());
+        if (!sectionIsClean(document, SectionId::Manual_Bots))
+            return refuse();
+        if (auto error = commit(out))
+            return fail(error);
         result.last_error_message = kNoMapsMessage;
         result.needs_maps = true;
         return result;
@@ -279,6 +406,8 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
         const auto &map = std::get<MapRow>(maps.rowAt(i));
         if (i + kRowsAhead <= n)
             prefetchRow(maps.rowAt(i + kRowsAhead));
+        if (!ConsoleName::rowIsClean(SectionId::Maps, maps.rowAt(i)))
+            return refuse();
         out.pieces("set ", letter, Digits(i).text, " \"", gametypePrefix(map.field(MapRow::Gametype)),
                    "set capturelimit ", map.field(MapRow::Capturelimit), " ; set timelimit ",
                    map.field(MapRow::Timelimit), " ; set fraglimit ", map.field(MapRow::Fraglimit), " ; ",
@@ -292,6 +421,8 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
     out.line(marker(u"ADDBOTS"_s));
     for (const ConfigItem &item : document.section(SectionId::Manual_Bots)->rows()) {
         const auto &bot = std::get<BotRow>(item);
+        if (!ConsoleName::rowIsClean(SectionId::Manual_Bots, item))
+            return refuse();
         out.pieces("addbot ", bot.field(BotRow::Model).trimmed(), " ", skillNumber(bot.field(BotRow::Skill)),
                    " ", bot.field(BotRow::Team), " ", bot.field(BotRow::Delay), " \"",
                    bot.field(BotRow::Name), "\"");
@@ -320,8 +451,8 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
         out.line(u"echo \""_s + text + u'"');
     out.line(marker(u"END ON SCREEN INFO"_s));
 
-    if (!out.close())
-        return fail(out.error());
+    if (auto error = commit(out))
+        return fail(error);
     result.ok = true;
     return result;
 }

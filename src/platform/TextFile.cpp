@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TextFile.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/Cp1252.h"
 
 #include <QFileDevice>
@@ -120,6 +123,10 @@ LineWriter::~LineWriter()
 
 void LineWriter::makeRoom(qsizetype n)
 {
+    if (!m_device) {
+        m_buffer.resize(std::max(m_buffer.size() * 2, m_used + n));
+        return;
+    }
     flush();
     if (n > m_buffer.size())
         m_buffer.resize(n);
@@ -150,8 +157,18 @@ void LineWriter::writeRawLine(QByteArrayView bytes)
     endLine();
 }
 
+QByteArray LineWriter::take()
+{
+    Q_ASSERT(!m_device);
+    m_buffer.truncate(m_used);
+    m_used = 0;
+    return std::exchange(m_buffer, QByteArray());
+}
+
 bool LineWriter::flush()
 {
+    if (!m_device)
+        return true;
     // A disk that fills up takes part of a write without a word; the write of
     // the rest then fails with the system's reason, which the device keeps.
     qsizetype done = 0;

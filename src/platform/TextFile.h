@@ -41,11 +41,12 @@ private:
 };
 
 // Writes lines in Windows-1252, each ended with CR LF, into a memory buffer that
-// is handed to the device in large pieces.
+// is handed to the device in large pieces; without a device, the buffer keeps
+// everything until take().
 class LineWriter
 {
 public:
-    explicit LineWriter(QIODevice *device);
+    explicit LineWriter(QIODevice *device = nullptr);
     ~LineWriter();
     LineWriter(const LineWriter &) = delete;
     LineWriter &operator=(const LineWriter &) = delete;
@@ -62,8 +63,20 @@ public:
     void writeByte(char byte) { *reserve(1) = byte; }
     void endLine();
 
+    // For a caller that encodes itself: room for at most n bytes, then done()
+    // with the end of what it wrote there (the place itself to write nothing).
+    char *room(qsizetype n)
+    {
+        char *at = reserve(n);
+        m_used -= n;
+        return at;
+    }
+    void done(const char *end) { m_used = end - m_buffer.constData(); }
+
     // Hands everything to the device; false when the device refused any of it.
     bool flush();
+    // Without a device: everything written so far, which the writer lets go of.
+    QByteArray take();
     bool hasError() const { return m_error; }
 
 private:
