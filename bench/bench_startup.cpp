@@ -114,14 +114,18 @@ int main(int argc, char *argv[])
         worst = std::max(worst, ms(t));
         total += ms(t);
     }
-    QElapsedTimer t;
-    t.start();
-    QFile file(home.filePath("Data/Data1.frk"));
-    file.open(QIODevice::ReadOnly);
-    QList<QByteArray> lines;
-    while (!file.atEnd())
-        lines.append(file.readLine());
-    const double read = ms(t);
+    // The baseline is read the same way: the two files in turn, as often, on average.
+    double read = 0;
+    for (int i = 0; i < kSwitches; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QFile file(home.filePath(i % 2 ? "Data/Data2.frk" : "Data/Data1.frk"));
+        file.open(QIODevice::ReadOnly);
+        QList<QByteArray> lines;
+        while (!file.atEnd())
+            lines.append(file.readLine());
+        read += ms(t) / kSwitches;
+    }
     std::printf("switching  %8.2f ms on average, %.2f ms at worst   baseline (reading the lines) %6.2f ms   "
                 "ratio %5.2f\n",
                 total / kSwitches, worst, read, (total / kSwitches) / read);

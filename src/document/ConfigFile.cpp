@@ -42,14 +42,17 @@ std::optional<SectionId> codeOfLine(QByteArrayView line)
 bool parseRow(QByteArrayView line, RowKind kind, ConfigItem &row, qsizetype &fieldCount)
 {
     const qsizetype firstSep = line.indexOf(kSep);
-    fieldCount = firstSep < 0 ? 1 : 2 + line.sliced(firstSep + 1).count(kSep);
-    if (firstSep < 0)
+    if (firstSep < 0) {
+        fieldCount = 1;
         return false;
+    }
     QString rest = Cp1252::decode(line.sliced(firstSep + 1));
     auto take = [&](auto &&typed) {
         const bool ok = typed.assignJoined(std::move(rest));
         if (ok)
             row = std::move(typed);
+        else // counted only for the message
+            fieldCount = 2 + line.sliced(firstSep + 1).count(kSep);
         return ok;
     };
     switch (kind) {

@@ -40,6 +40,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 using namespace ShellTexts;
 using namespace Qt::StringLiterals;
 
@@ -597,9 +601,16 @@ void MainWindow::fitUnsetColumns()
             continue;
         m_fitted.insert(fittedSlot);
         const int builtIn = qRound(c.builtIn * dpi / 1440.0);
-        int content = list->header()->sectionSizeHint(column);
+        // Laying a cell out is dear: only the longest texts of those rows are.
+        QAbstractItemModel *items = list->model();
+        std::vector<std::pair<qsizetype, int>> lengths;
         for (int row = 0; row < std::min(model, kFittedRows); ++row)
-            content = std::max(content, list->sizeHintForIndex(list->model()->index(row, column)).width());
+            lengths.emplace_back(items->data(items->index(row, column)).toString().size(), row);
+        const auto measured = lengths.begin() + std::min<qsizetype>(kMeasuredRows, qsizetype(lengths.size()));
+        std::partial_sort(lengths.begin(), measured, lengths.end(), std::greater<>());
+        int content = list->header()->sectionSizeHint(column);
+        for (auto it = lengths.begin(); it != measured; ++it)
+            content = std::max(content, list->sizeHintForIndex(items->index(it->second, column)).width());
         const int pixels = std::min(content, qRound(kFittedColumnMax * dpi / 1440.0));
         if (pixels <= builtIn)
             continue; // the designed width holds it

@@ -139,6 +139,8 @@ private:
     bool m_applyingLayout = false;
     QSet<int> m_fitted; // the columns fitted to what they show, once each
     static constexpr int kFittedRows = 256;
+    // Of those, the ones with the longest texts are laid out to find the width.
+    static constexpr int kMeasuredRows = 8;
 
     ConfigDocument m_document;
     ModTreeModel m_tree;
