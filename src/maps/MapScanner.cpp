@@ -16,7 +16,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
+#include <QThread>
+#include <QThreadPool>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -214,8 +215,17 @@ MapScanner::MapScanner(const QString &gameFolder, const QString &workingFolder, 
 
 MapScanner::~MapScanner()
 {
+    stopWorkers();
     if (!m_stage.isEmpty())
         FileTree::removeTree(m_stage);
+}
+
+void MapScanner::stopWorkers()
+{
+    if (!m_pool)
+        return;
+    m_stop = true;
+    m_pool->waitForDone();
 }
 
 QList<MapScanner::Job> MapScanner::jobs(Kind kind) const
@@ -266,15 +276,15 @@ QString MapScanner::shown(const QString &archive) const
 void MapScanner::start(Kind kind)
 {
     m_kind = kind;
-    m_next = 0;
+    ++m_scan;
     m_outcome = Outcome();
     m_skipped.clear();
     m_unreadable.clear();
     m_origin.clear();
     m_foundBaseArenas = false;
     m_wantsBaseArenas = false;
-    m_written = 0;
-    m_madeFolders.clear();
+    m_archives.clear();
+    m_reported = 0;
     m_running = true;
 
     if (!QDir().mkpath(m_workingFolder)) {
@@ -344,29 +354,127 @@ void MapScanner::start(Kind kind)
             return;
         }
     }
-    runNext();
-}
-
-void MapScanner::runNext()
-{
-    if (!m_running)
-        return;
-    if (m_next >= m_jobs.size()) {
-        complete();
+    // Both passes run on every core; the findings are put together in the
+    // game's order, so the outcome is the same whatever finishes first.
+    m_archives.assign(std::size_t(m_jobs.size()), Archive());
+    if (!m_pool) {
+        m_pool = std::make_unique<QThreadPool>();
+        m_pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    }
+    m_stop = false;
+    m_pending = m_jobs.size();
+    if (m_pending == 0) {
+        plan();
         return;
     }
-    const Job &job = m_jobs[m_next];
-    Q_EMIT progress(job.subfolder, m_next, int(m_jobs.size()));
-    if (!m_running)
-        return; // cancelled from the progress signal
-    if (!readArchive(job))
-        return; // a write failed: the scan has ended
-    ++m_next;
-    // One archive per turn of the event loop, so that the window stays responsive and Cancel answers.
-    QTimer::singleShot(0, this, &MapScanner::runNext);
+    const quint64 scan = m_scan;
+    for (qsizetype i = 0; i < m_jobs.size(); ++i) {
+        m_pool->start([this, i, scan] {
+            list(i);
+            QMetaObject::invokeMethod(this, [this, scan] { listed(scan); }, Qt::QueuedConnection);
+        });
+    }
 }
 
-QString MapScanner::destinationOf(const QString &lowerName, const Job &job)
+void MapScanner::listed(quint64 scan)
+{
+    if (!m_running || scan != m_scan)
+        return;
+    if (--m_pending == 0)
+        plan();
+}
+
+void MapScanner::plan()
+{
+    // The game loads archives in this order, a later file over an earlier one;
+    // what a scan writes is bounded by the members' declared sizes.
+    QHash<QString, std::pair<std::size_t, qsizetype>> standing;
+    qint64 total = 0;
+    for (std::size_t i = 0; i < m_archives.size(); ++i) {
+        Archive &archive = m_archives[i];
+        if (!archive.unreadable.isEmpty() || !archive.damage.isEmpty())
+            continue;
+        if (total + archive.taken > m_scanBudget) {
+            archive.damage = u"the scan would write more than %1"_s.arg(sizeText(m_scanBudget));
+            archive.wanted.clear();
+            continue;
+        }
+        total += archive.taken;
+        for (qsizetype k = 0; k < archive.wanted.size(); ++k)
+            standing.insert(archive.wanted[k].destination, {i, k});
+    }
+    for (auto it = standing.cbegin(); it != standing.cend(); ++it)
+        m_archives[it->first].wanted[it->second].write = true;
+    const quint64 scan = m_scan;
+    m_pending = 0;
+    for (qsizetype i = 0; i < m_jobs.size(); ++i) {
+        Archive &archive = m_archives[std::size_t(i)];
+        if (archive.wanted.isEmpty() || !archive.damage.isEmpty()) {
+            archive.read = true;
+            continue;
+        }
+        ++m_pending;
+        m_pool->start([this, i, scan] {
+            take(i);
+            QMetaObject::invokeMethod(this, [this, i, scan] { taken(i, scan); }, Qt::QueuedConnection);
+        });
+    }
+    reportProgress();
+    if (m_running && m_pending == 0)
+        gather();
+}
+
+void MapScanner::taken(qsizetype index, quint64 scan)
+{
+    if (!m_running || scan != m_scan)
+        return;
+    m_archives[std::size_t(index)].read = true;
+    --m_pending;
+    reportProgress();
+    if (m_running && m_pending == 0)
+        gather();
+}
+
+void MapScanner::reportProgress()
+{
+    // In the game's order: archive n is reported once those before it are done.
+    const quint64 scan = m_scan;
+    while (m_reported < m_jobs.size() && m_archives[std::size_t(m_reported)].read) {
+        Q_EMIT progress(m_jobs[m_reported].subfolder, int(m_reported), int(m_jobs.size()));
+        if (!m_running || scan != m_scan)
+            return; // cancelled from the progress signal
+        ++m_reported;
+    }
+}
+
+void MapScanner::gather()
+{
+    for (qsizetype i = 0; i < m_jobs.size(); ++i) {
+        const Archive &archive = m_archives[std::size_t(i)];
+        const QString &path = m_jobs[i].archive;
+        if (archive.writeError) {
+            writeFailed(*archive.writeError);
+            return;
+        }
+        if (!archive.unreadable.isEmpty())
+            m_unreadable.append(shown(path) + u": "_s + archive.unreadable);
+        m_skipped += archive.skipped;
+        if (!archive.damage.isEmpty()) {
+            fail(path, archive.damage);
+            continue;
+        }
+        for (const Wanted &w : archive.wanted) {
+            if (!w.write)
+                continue;
+            m_origin.insert(w.destination, shown(path));
+            if (w.destination == kScriptsFolder + u"/arenas.arena"_s)
+                m_foundBaseArenas = true;
+        }
+    }
+    complete();
+}
+
+QString MapScanner::destinationOf(const QString &lowerName, const Job &job) const
 {
     const qsizetype slash = lowerName.lastIndexOf(u'/');
     const QString folder = lowerName.left(slash);
@@ -391,30 +499,27 @@ QString MapScanner::destinationOf(const QString &lowerName, const Job &job)
     return {};
 }
 
-bool MapScanner::readArchive(const Job &job)
+void MapScanner::list(qsizetype index)
 {
+    const Job &job = m_jobs[index];
+    Archive &out = m_archives[std::size_t(index)];
+    if (m_stop)
+        return;
+    // The listing reads the central directory alone; the pass that reads the
+    // data opens the archive again with every local header checked.
     PakArchive::OpenError openError;
-    const std::unique_ptr<PakArchive> archive = PakArchive::open(job.archive, &openError);
+    const std::unique_ptr<PakArchive> archive = PakArchive::open(job.archive, &openError, PakArchive::Checks::Directory);
     if (!archive) {
-        if (openError.unreadable)
-            m_unreadable.append(shown(job.archive) + u": "_s + openError.reason);
-        else
-            fail(job.archive, openError.reason);
-        return true;
+        (openError.unreadable ? out.unreadable : out.damage) = openError.reason;
+        return;
     }
     // What the archive may bring: chosen on its central directory, each member
-    // checked before a byte of it is read, within the budgets.
-    struct Wanted
-    {
-        qint64 index;
-        QString destination;
-        QString name;
-    };
-    QList<Wanted> wanted;
-    qint64 taken = 0;
+    // checked before a byte of it is read, within the archive's budget.
     const qint64 budget = kArchiveBudgetFactor * QFileInfo(job.archive).size();
-    const qint64 members = archive->count();
-    for (qint64 i = 0; i < members; ++i) {
+    out.members = archive->count();
+    for (qint64 i = 0; i < out.members; ++i) {
+        if (m_stop)
+            return;
         const PakArchive::Member member = archive->member(i);
         if (member.folder || member.special)
             continue; // folders come with the names we make; links and the like are never taken
@@ -425,8 +530,9 @@ bool MapScanner::readArchive(const Job &job)
             continue;
         if (member.encrypted) {
             // The game cannot read it either; nobody is asked for a password.
-            fail(job.archive, u"the member %1 is encrypted"_s.arg(lower));
-            return true;
+            out.damage = u"the member %1 is encrypted"_s.arg(lower);
+            out.wanted.clear();
+            return;
         }
         const QString file = lower.mid(lower.lastIndexOf(u'/') + 1);
         const bool plain = member.textName && !file.startsWith(u'.') &&
@@ -435,61 +541,79 @@ bool MapScanner::readArchive(const Job &job)
                                       c.category() == QChar::Other_Control;
                            });
         if (!plain) {
-            m_skipped.append(shown(job.archive) + u": a member whose name is not plain text ("_s +
-                             QString::fromLatin1(member.rawName.toPercentEncoding("/")) + u')');
+            out.skipped.append(shown(job.archive) + u": a member whose name is not plain text ("_s +
+                               QString::fromLatin1(member.rawName.toPercentEncoding("/")) + u')');
             continue;
         }
         const qint64 bound = boundOf(file);
         if (member.size > bound) {
-            m_skipped.append(shown(job.archive) + u": "_s + lower + u" ("_s + sizeText(member.size) +
-                             u", more than the "_s + sizeText(bound) + u" such a file can be)"_s);
+            out.skipped.append(shown(job.archive) + u": "_s + lower + u" ("_s + sizeText(member.size) +
+                               u", more than the "_s + sizeText(bound) + u" such a file can be)"_s);
             continue;
         }
-        taken += member.size;
-        if (taken > budget) {
-            fail(job.archive, u"its members would take more than %1 times the archive's own size, as no levelshot "
-                              "or script does"_s.arg(kArchiveBudgetFactor));
-            return true;
+        out.taken += member.size;
+        if (out.taken > budget) {
+            out.damage = u"its members would take more than %1 times the archive's own size, as no levelshot "
+                         "or script does"_s.arg(kArchiveBudgetFactor);
+            out.wanted.clear();
+            return;
         }
-        if (m_written + taken > m_scanBudget) {
-            fail(job.archive, u"the scan would write more than %1"_s.arg(sizeText(m_scanBudget)));
-            return true;
+        if (out.taken > m_scanBudget) {
+            out.damage = u"the scan would write more than %1"_s.arg(sizeText(m_scanBudget));
+            out.wanted.clear();
+            return;
         }
-        wanted.append({i, destination, lower});
+        out.wanted.append({i, member.rawName, lower, destination, member.size});
     }
-    // One member in memory at a time. A damaged member fails the whole scan,
-    // so what was written of its archive is thrown away with the private folder.
+}
+
+void MapScanner::take(qsizetype index)
+{
+    const Job &job = m_jobs[index];
+    Archive &out = m_archives[std::size_t(index)];
+    PakArchive::OpenError openError;
+    const std::unique_ptr<PakArchive> archive = PakArchive::open(job.archive, &openError, PakArchive::Checks::Whole);
+    if (!archive) {
+        out.damage = openError.reason;
+        return;
+    }
+    if (archive->count() != out.members) {
+        out.damage = u"the archive changed while it was read"_s;
+        return;
+    }
+    // One member in memory at a time; every member is read, so that a damaged
+    // one is found whichever archive's file stands in the results. A damaged
+    // member fails the whole scan: what was written is thrown away with the
+    // private folder.
     const QDir target(QDir(m_stage).filePath(kNewFolder));
-    for (const Wanted &w : wanted) {
+    for (const Wanted &w : std::as_const(out.wanted)) {
+        if (m_stop)
+            return;
+        if (archive->member(w.index).rawName != w.rawName) {
+            out.damage = u"the archive changed while it was read"_s;
+            return;
+        }
         QString reason;
-        const std::optional<QByteArray> bytes = archive->read(w.index, &reason);
+        const std::optional<QByteArray> bytes = archive->read(w.index, &reason, &m_stop);
+        if (m_stop)
+            return;
         if (!bytes) {
-            fail(job.archive, w.name + u": "_s + reason);
-            return true;
+            out.damage = w.name + u": "_s + reason;
+            return;
         }
+        if (!w.write)
+            continue;
+        // Every folder of the results is made before the workers start.
         const QString path = target.filePath(w.destination);
-        const QString folder = QFileInfo(path).path();
-        if (!m_madeFolders.contains(folder)) {
-            if (!QDir().mkpath(folder)) {
-                writeFailed({QDir::toNativeSeparators(folder), u"The folder cannot be created"_s, 0});
-                return false;
-            }
-            m_madeFolders.insert(folder);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*bytes) != bytes->size() ||
+            !file.flush()) {
+            out.writeError = ErrorInfo::fromFailedWrite(file, QDir::toNativeSeparators(path));
+            return;
         }
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(*bytes) != bytes->size() ||
-            !out.flush()) {
-            writeFailed(ErrorInfo::fromFailedWrite(out, QDir::toNativeSeparators(path)));
-            return false;
-        }
-        out.close();
-        ::chmod(QFile::encodeName(path).constData(), 0644);
-        m_written += bytes->size();
-        m_origin.insert(w.destination, shown(job.archive));
-        if (w.destination == kScriptsFolder + u"/arenas.arena"_s)
-            m_foundBaseArenas = true;
+        ::fchmod(file.handle(), 0644);
+        file.close();
     }
-    return true;
 }
 
 QString MapScanner::damagedText(const QList<Damage> &damaged)
@@ -604,6 +728,8 @@ void MapScanner::cancel()
 void MapScanner::finish(Outcome outcome)
 {
     m_running = false;
+    // No worker may be writing in the private folder when it is removed.
+    stopWorkers();
     if (!m_stage.isEmpty()) {
         QString reason;
         if (!FileTree::removeTree(m_stage, &reason))

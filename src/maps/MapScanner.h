@@ -9,10 +9,13 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class FileLock;
+class QThreadPool;
 
 // The pak scanner: reads the .pk3 archives of every game subfolder in this
 // process (libzip) and turns the members it wants into the working folder's
@@ -122,28 +125,62 @@ Q_SIGNALS:
     void finished(const MapScanner::Outcome &outcome);
 
 private:
-    void runNext();
-    // Takes what one archive brings into the new results; false when a write
-    // failed and the scan has ended.
-    bool readArchive(const Job &job);
+    // A member an archive brings, chosen on its central directory.
+    struct Wanted
+    {
+        qint64 index = 0;
+        QByteArray rawName;
+        QString name;        // in lower case
+        QString destination; // in the new results
+        qint64 size = 0;     // as declared
+        bool write = false;  // no later archive brings the same file
+    };
+    // What the workers find in one archive: first its listing, then its data.
+    struct Archive
+    {
+        QString unreadable; // why it cannot be read at all
+        QString damage;     // why it is damaged
+        QStringList skipped;
+        QList<Wanted> wanted;
+        qint64 members = 0;
+        qint64 taken = 0;
+        std::optional<ErrorInfo> writeError;
+        bool read = false; // its data is taken, or it has none to give
+    };
+
+    // The two passes of the workers, each over every archive.
+    void list(qsizetype index);
+    void take(qsizetype index);
+    // Back in this thread, as each archive is done with.
+    void listed(quint64 scan);
+    void taken(qsizetype index, quint64 scan);
+    // Between the passes: which archive's file stands in the results, and the scan's budget.
+    void plan();
+    // After them: the archives' findings in the game's order.
+    void gather();
+    void reportProgress();
     // Where a member (its name in lower case) goes in the results; empty when it is not wanted.
-    QString destinationOf(const QString &lowerName, const Job &job);
+    QString destinationOf(const QString &lowerName, const Job &job) const;
     void complete();
     void fail(const QString &archive, const QString &reason);
     void writeFailed(const ErrorInfo &error);
     void finish(Outcome outcome);
+    void stopWorkers();
     QString shown(const QString &archive) const;
 
     QString m_gameFolder;
     QString m_workingFolder;
     Kind m_kind = Kind::Maps;
     QList<Job> m_jobs;
-    int m_next = 0;
-    QString m_stage; // the private folder of this scan
+    std::vector<Archive> m_archives; // one for each job, each written by one worker at a time
+    QString m_stage;                 // the private folder of this scan
     std::unique_ptr<FileLock> m_lock;
     bool m_running = false;
-    qint64 m_written = 0;
-    QSet<QString> m_madeFolders; // the folders of the new results made so far
+    quint64 m_scan = 0;           // which scan a worker's report belongs to
+    qsizetype m_pending = 0;      // archives the workers still have in this pass
+    qsizetype m_reported = 0;     // archives progress was reported for
+    std::atomic<bool> m_stop{false};
+    std::unique_ptr<QThreadPool> m_pool;
     qint64 m_scanBudget = kDefaultScanBudget;
     Outcome m_outcome;
     QStringList m_skipped;

@@ -6,6 +6,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -45,7 +46,7 @@ PakArchive::~PakArchive()
         zip_discard(m_archive);
 }
 
-std::unique_ptr<PakArchive> PakArchive::open(const QString &path, OpenError *error)
+std::unique_ptr<PakArchive> PakArchive::open(const QString &path, OpenError *error, Checks checks)
 {
     auto fail = [error](bool unreadable, const QString &reason) {
         if (error)
@@ -70,7 +71,7 @@ std::unique_ptr<PakArchive> PakArchive::open(const QString &path, OpenError *err
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     int code = 0;
     // The descriptor is libzip's from here on, when it opens the archive.
-    zip *archive = zip_fdopen(fd, ZIP_CHECKCONS, &code);
+    zip *archive = zip_fdopen(fd, checks == Checks::Whole ? ZIP_CHECKCONS : 0, &code);
     if (!archive) {
         ::close(fd);
         return fail(false, zipReason(code));
@@ -135,8 +136,10 @@ PakArchive::Member PakArchive::member(qint64 index) const
     return m;
 }
 
-std::optional<QByteArray> PakArchive::read(qint64 index, QString *reason) const
+std::optional<QByteArray> PakArchive::read(qint64 index, QString *reason, const std::atomic<bool> *stop) const
 {
+    // Read in pieces, so that a stop is heard within one of them.
+    constexpr qint64 kPiece = 1 << 20;
     auto fail = [reason](const QString &why) {
         if (reason)
             *reason = why;
@@ -152,7 +155,11 @@ std::optional<QByteArray> PakArchive::read(qint64 index, QString *reason) const
     QByteArray data(qsizetype(st.size), Qt::Uninitialized);
     qint64 got = 0;
     while (got < data.size()) {
-        const zip_int64_t n = zip_fread(file, data.data() + got, zip_uint64_t(data.size() - got));
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            zip_fclose(file);
+            return fail(u"stopped"_s);
+        }
+        const zip_int64_t n = zip_fread(file, data.data() + got, zip_uint64_t(std::min(kPiece, data.size() - got)));
         if (n < 0) {
             const QString why = zipReason(zip_error_code_zip(zip_file_get_error(file)));
             zip_fclose(file);

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -27,8 +28,15 @@ public:
         QString reason;
     };
 
+    // How much of the archive open() checks.
+    enum class Checks
+    {
+        Whole,      // every local header agrees with the central directory
+        Directory,  // the central directory alone: for a listing, many times as quick
+    };
+
     // Opens a regular file, without waiting (a FIFO named like an archive is refused).
-    static std::unique_ptr<PakArchive> open(const QString &path, OpenError *error);
+    static std::unique_ptr<PakArchive> open(const QString &path, OpenError *error, Checks checks = Checks::Whole);
     // Reads an archive held in memory (the fuzz target's way in).
     static std::unique_ptr<PakArchive> fromBytes(const QByteArray &bytes, OpenError *error);
 
@@ -49,7 +57,8 @@ public:
     // The member's data: exactly its declared size. Nothing, with the reason,
     // when the data is shorter or longer than declared or does not match its
     // checksum.
-    std::optional<QByteArray> read(qint64 index, QString *reason) const;
+    // A stop flag set from another thread ends the read early, with nothing.
+    std::optional<QByteArray> read(qint64 index, QString *reason, const std::atomic<bool> *stop = nullptr) const;
 
 private:
     PakArchive(zip *archive, QByteArray buffer);

@@ -724,6 +724,37 @@ private Q_SLOTS:
         verifyNothingLeftBehind();
     }
 
+    // The archives are read side by side; the game's order alone says whose
+    // file stands: the last archive's, in the last folder, every time. A big
+    // archive early in the order makes the first worker the last to finish.
+    void theGamesOrderDecidesWhateverFinishesFirst()
+    {
+        ZipWriter slow;
+        for (int i = 0; i < 200; ++i)
+            slow.add(QStringLiteral("levelshots/slow%1.jpg").arg(i).toUtf8(), jpeg(2000));
+        slow.add("levelshots/same.jpg", "from the first archive");
+        QVERIFY(slow.save(game("baseq3/aa-first.pk3")));
+        for (int i = 0; i < 12; ++i) {
+            for (const char *folder : {"baseq3", "osp"}) {
+                QVERIFY(ZipWriter()
+                            .add("levelshots/same.jpg", QStringLiteral("%1 %2").arg(folder).arg(i).toUtf8())
+                            .save(game(QStringLiteral("%1/zz%2.pk3").arg(folder).arg(i, 2, 10, QChar(u'0')))));
+            }
+        }
+        for (int run = 0; run < 5; ++run) {
+            QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
+            QCOMPARE(readBytes(work("levelshots/same.jpg")), QByteArray("osp 11"));
+        }
+        // A damaged member is found in an archive whose file another one replaces.
+        QByteArray bad = ZipWriter().add("levelshots/same.jpg", "soon replaced").bytes();
+        bad[bad.indexOf("soon replaced")] = 'S'; // the checksum no longer matches
+        QVERIFY(writeBytes(game("baseq3/ab-bad.pk3"), bad));
+        const MapScanner::Outcome outcome = scan(MapScanner::Kind::Maps);
+        QCOMPARE(int(outcome.status), int(Status::Damaged));
+        QCOMPARE(outcome.damaged.value(0).archive, QDir::toNativeSeparators("baseq3/ab-bad.pk3"));
+        verifyNothingLeftBehind();
+    }
+
     void namesThatAreNotTextAreLeftOutAndCleanedUp()
     {
         QVERIFY(ZipWriter()
