@@ -109,6 +109,38 @@ QByteArray zipOf(const QList<std::pair<QByteArray, QByteArray>> &members)
     return out;
 }
 
+// unzip as the baseline calls it; what it says of patterns an archive lacks is no result.
+void unzip(const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStringLiteral("unzip"), arguments);
+    process.waitForFinished(-1);
+}
+
+// How long Cancel takes to end a scan that is reading: from cancel() to the
+// end of the scan, its private folder removed.
+double cancelLatency(const QString &game, const QString &work, int afterMs)
+{
+    MapScanner scanner(game, work);
+    QElapsedTimer clock;
+    bool ended = false;
+    QObject::connect(&scanner, &MapScanner::finished, [&] { ended = true; });
+    scanner.start(MapScanner::Kind::Maps);
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < afterMs && !ended)
+        QCoreApplication::processEvents();
+    if (ended)
+        return 0; // done before it could be cancelled
+    clock.start();
+    scanner.cancel();
+    while (!ended)
+        QCoreApplication::processEvents();
+    return clock.nsecsElapsed() / 1e6;
+}
+
 // The bare minimum of reading the same members in this process: every archive
 // of every folder opened with libzip, its levelshots and arena scripts read into memory.
 void bareLibzip(const QString &game)
@@ -168,17 +200,18 @@ void benchScan()
         QDir(tmp.filePath("plain")).removeRecursively();
         for (const char *folder : {"baseq3", "mod1", "mod2"}) {
             for (const char *members : {"levelshots/*.*", "scripts/*.arena"})
-                QProcess::execute(
-                    QStringLiteral("unzip"),
-                    {QStringLiteral("-o"), QStringLiteral("-C"), QStringLiteral("-LL"),
-                     QStringLiteral("-qqq"), game + QString::fromLatin1(folder) + QStringLiteral("/*.pk3"),
-                     QString::fromLatin1(members), QStringLiteral("-d"), tmp.filePath("plain")});
+                unzip({QStringLiteral("-o"), QStringLiteral("-C"), QStringLiteral("-LL"), QStringLiteral("-qqq"),
+                       game + QString::fromLatin1(folder) + QStringLiteral("/*.pk3"), QString::fromLatin1(members),
+                       QStringLiteral("-d"), tmp.filePath("plain")});
         }
     });
     const double time = best(3, [&] { scanner.run(MapScanner::Kind::Maps); });
     report("maps scan, 300 archives, against unzip alone", time, baseline);
     report("maps scan, 300 archives, against a bare libzip loop", time,
            best(3, [&] { bareLibzip(game); }));
+    const double cancel = cancelLatency(game, work, int(time / 3));
+    std::printf("%-52s %8.2f ms  (a third into a scan of %.2f ms; the target is 100 ms)\n",
+                "Cancel of the scan of 300 archives, until it ended", cancel, time);
 }
 
 // The real OpenArena paks, where Debian's openarena-server is installed.
@@ -201,15 +234,17 @@ void benchRealScan()
     const double baseline = best(3, [&] {
         QDir(tmp.filePath("plain")).removeRecursively();
         for (const char *members : {"levelshots/*.*", "scripts/*.arena", "scripts/arenas.txt"})
-            QProcess::execute(QStringLiteral("unzip"),
-                              {QStringLiteral("-o"), QStringLiteral("-C"), QStringLiteral("-LL"),
-                               QStringLiteral("-qqq"), game + QStringLiteral("baseoa/*.pk3"),
-                               QString::fromLatin1(members), QStringLiteral("-d"), tmp.filePath("plain")});
+            unzip({QStringLiteral("-o"), QStringLiteral("-C"), QStringLiteral("-LL"), QStringLiteral("-qqq"),
+                   game + QStringLiteral("baseoa/*.pk3"), QString::fromLatin1(members), QStringLiteral("-d"),
+                   tmp.filePath("plain")});
     });
     const double time = best(3, [&] { scanner.run(MapScanner::Kind::Maps); });
     report("maps scan, the real OpenArena paks, against unzip alone", time, baseline);
     report("maps scan, the real OpenArena paks, against a bare libzip loop", time,
            best(3, [&] { bareLibzip(game); }));
+    const double cancel = cancelLatency(game, work, int(time / 2));
+    std::printf("%-52s %8.2f ms  (halfway into a scan of %.2f ms; the target is 100 ms)\n",
+                "Cancel of the scan of the real OpenArena paks", cancel, time);
 }
 
 void benchEditorLists()

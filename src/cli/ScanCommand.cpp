@@ -3,6 +3,8 @@
 
 #include "maps/MapScanner.h"
 #include "maps/MapsTexts.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,6 +62,7 @@ int scan(Cli::Run &run)
     if (programFolder.isEmpty())
         return Cli::kFailed;
     MapScanner scanner(game, programFolder);
+    scanner.readScanBudget(SettingsStore(QDir(programFolder).filePath(ProgramFolder::kSettingsFile)));
     // Progress goes to a terminal only; a log or a pipe gets the messages alone.
     const bool terminal = isatty(fileno(stderr));
     QTextStream &err = run.err;

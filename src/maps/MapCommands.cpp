@@ -101,6 +101,7 @@ void MapCommands::scan(MapScanner::Kind kind)
 {
     AppContext &context = m_window.context();
     MapScanner scanner(m_window.settings().Quake3Path, context.programFolder);
+    scanner.readScanBudget(context.store);
     QProgressDialog progress(m_window.window());
     progress.setObjectName(u"Frm_ScanProgress"_s);
     progress.setWindowTitle(kind == MapScanner::Kind::Maps ? u"Scan for maps"_s : u"Scan for bots"_s);

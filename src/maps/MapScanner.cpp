@@ -10,6 +10,7 @@
 #include "platform/FileLock.h"
 #include "platform/FileTree.h"
 #include "platform/SafeFile.h"
+#include "platform/SettingsStore.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -228,6 +229,24 @@ void MapScanner::stopWorkers()
     m_pool->waitForDone();
 }
 
+void MapScanner::readScanBudget(const SettingsStore &store)
+{
+    m_budgetNote.clear();
+    m_scanBudget = kDefaultScanBudget;
+    const QString text = store.read(SettingsStore::kMainSection, kBudgetKey, QString(), 20);
+    if (text.isEmpty())
+        return;
+    bool ok = false;
+    const qint64 megabytes = text.toLongLong(&ok);
+    constexpr qint64 kMost = qint64(1) << 40; // a terabyte of megabytes: past any disk
+    if (ok && megabytes > 0 && megabytes <= kMost) {
+        m_scanBudget = megabytes * 1024 * 1024;
+        return;
+    }
+    m_budgetNote = u"The %1 setting of %2, \"%3\", is no number of megabytes: a scan writes at most %4."_s.arg(
+        kBudgetKey, QDir::toNativeSeparators(store.path()), text, sizeText(kDefaultScanBudget));
+}
+
 QList<MapScanner::Job> MapScanner::jobs(Kind kind) const
 {
     const QDir game(m_gameFolder);
@@ -278,6 +297,8 @@ void MapScanner::start(Kind kind)
     m_kind = kind;
     ++m_scan;
     m_outcome = Outcome();
+    if (!m_budgetNote.isEmpty())
+        m_outcome.notices.append(m_budgetNote);
     m_skipped.clear();
     m_unreadable.clear();
     m_origin.clear();

@@ -15,6 +15,7 @@
 #include <vector>
 
 class FileLock;
+class SettingsStore;
 class QThreadPool;
 
 // The pak scanner: reads the .pk3 archives of every game subfolder in this
@@ -86,6 +87,10 @@ public:
 
     // The most one scan may write.
     void setScanBudget(qint64 bytes) { m_scanBudget = bytes; }
+    // The same from the "ScanBudget" key of Fragkit.ini, in megabytes. A text
+    // that is no such number leaves the default, and the scan says so.
+    static inline const QString kBudgetKey = QStringLiteral("ScanBudget");
+    void readScanBudget(const SettingsStore &store);
 
     // One archive to read: the subfolder it is in (lower case), its path and the
     // member patterns (what the scan takes, as the game's folders name it). The
@@ -182,6 +187,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::unique_ptr<QThreadPool> m_pool;
     qint64 m_scanBudget = kDefaultScanBudget;
+    QString m_budgetNote; // why the setting was not taken
     Outcome m_outcome;
     QStringList m_skipped;
     QStringList m_unreadable;

@@ -4,6 +4,7 @@
 #include "maps/MapScanner.h"
 #include "maps/MapsTexts.h"
 #include "platform/FileTree.h"
+#include "platform/SettingsStore.h"
 #include "support/FailingWrites.h"
 #include "support/TestSupport.h"
 #include "support/ZipWriter.h"
@@ -755,6 +756,42 @@ private Q_SLOTS:
         verifyNothingLeftBehind();
     }
 
+    // The operator sets the budget in Fragkit.ini, in megabytes; a text that is no
+    // such number leaves the default and is said.
+    void theBudgetIsASetting_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("1 MiB") << "ScanBudget=1" << int(Status::Damaged) << "";
+        QTest::newRow("4 MiB") << "ScanBudget=4" << int(Status::Complete) << "";
+        QTest::newRow("none") << "" << int(Status::Complete) << "";
+        QTest::newRow("no number") << "ScanBudget=lots" << int(Status::Complete)
+                                   << "The ScanBudget setting of %1, \"lots\", is no number of megabytes: a "
+                                      "scan writes at most 2.0 GiB.";
+        QTest::newRow("nothing at all") << "ScanBudget=0" << int(Status::Complete) << "\"0\"";
+    }
+    void theBudgetIsASetting()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        const QString ini = m_tmp.filePath("Fragkit.ini");
+        QVERIFY(writeBytes(ini, ("[Fragkit]\r\n" + line + "\r\n").toLatin1()));
+        QVERIFY(ZipWriter().add("levelshots/big.jpg", jpeg(2 * 1024 * 1024)).save(game("baseq3/zz-big.pk3")));
+        MapScanner scanner(m_game, m_work);
+        scanner.readScanBudget(SettingsStore(ini));
+        const MapScanner::Outcome outcome = scanner.run(MapScanner::Kind::Maps);
+        QCOMPARE(int(outcome.status), status);
+        if (status == int(Status::Damaged))
+            QCOMPARE(outcome.damaged.value(0).reason, QStringLiteral("the scan would write more than 1.0 MiB"));
+        const QString note = outcome.notices.filter("ScanBudget").value(0);
+        if (said.isEmpty())
+            QCOMPARE(note, QString());
+        else
+            QVERIFY2(note.contains(said.contains("%1") ? said.arg(ini) : said), qPrintable(note));
+    }
+
     void namesThatAreNotTextAreLeftOutAndCleanedUp()
     {
         QVERIFY(ZipWriter()
@@ -847,6 +884,9 @@ private Q_SLOTS:
     // moved aside, nothing new in place yet): the next start finishes the new scan.
     void aScanKilledAtItsFirstRenameIsFinishedByTheNextStart()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("a preloaded module cannot come before the AddressSanitizer's runtime");
+#endif
         {
             QProcess cli;
             cli.start(kCli, {"--home", m_work, "scan", "maps", "--game", m_game});
