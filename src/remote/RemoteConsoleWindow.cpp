@@ -3,6 +3,7 @@
 
 #include "document/CommandTable.h"
 #include "document/ConfigDocument.h"
+#include "document/ModTreeModel.h"
 #include "document/WindowSeam.h"
 #include "platform/AppContext.h"
 #include "remote/PlayersPane.h"
@@ -65,6 +66,7 @@ RemoteConsoleWindow::RemoteConsoleWindow(WindowSeam &window, QWidget *parent)
     m_players->hide();
     connect(m_players, &PlayersPane::answered, m_players, &QWidget::show);
     m_ui->ZendData->installEventFilter(this);
+    connect(m_ui->Txt_Passw, &QLineEdit::textEdited, this, [this] { m_passwordSource = PasswordSource::Typed; });
     connect(m_client.get(), &RconClient::replied, this, &RemoteConsoleWindow::received);
     connect(m_client.get(), &RconClient::failed, this, [this](const QString &reason) {
         m_window.context().services.prompter->information(this, reason);
@@ -108,11 +110,40 @@ void RemoteConsoleWindow::loadPassword()
         return;
     m_passwordLoaded = true;
     AppContext &context = m_window.context();
-    // The credential store first; an old value of the settings file, or the default, else.
-    const auto stored = context.services.credentials->read(kPasswordKey);
-    m_ui->Txt_Passw->setText(stored ? *stored
-                                    : context.store.read(SettingsStore::kMainSection, kPasswordKey,
-                                                         RemoteTexts::kDefaultPassword, 100));
+    // The credential store first, else an old value of the settings file; with
+    // neither, the open setup's target as From Setup takes it, else the default.
+    auto kept = context.services.credentials->read(kPasswordKey);
+    if (!kept) {
+        const QString old = context.store.read(SettingsStore::kMainSection, kPasswordKey, QString(), 100);
+        if (!old.isEmpty())
+            kept = old;
+    }
+    if (kept) {
+        m_ui->Txt_Passw->setText(*kept);
+        m_passwordSource = PasswordSource::Kept;
+        return;
+    }
+    m_ui->Txt_Passw->setText(RemoteTexts::kDefaultPassword);
+    m_passwordSource = PasswordSource::Default;
+    takeSetup();
+}
+
+bool RemoteConsoleWindow::takeSetup()
+{
+    const ConfigDocument &document = m_window.document();
+    if (document.current_file_name.isEmpty())
+        return false;
+    const ServerAddress where = serverAddressOf(document);
+    m_ui->Txt_IP->setText(where.address.toString());
+    m_ui->Txt_Port->setText(QString::number(where.port));
+    const QString password = rconPasswordOf(document);
+    if (!password.isEmpty()) {
+        m_ui->Txt_Passw->setText(password);
+        m_passwordSource = PasswordSource::Setup;
+        const int node = m_window.selectedNode();
+        m_passwordSetup = node > 0 ? m_window.treeModel().node(node).text : document.current_file_name;
+    }
+    return true;
 }
 
 void RemoteConsoleWindow::buildTree()
@@ -178,17 +209,8 @@ void RemoteConsoleWindow::sendInfo()
 
 void RemoteConsoleWindow::fillFromSetup()
 {
-    const ConfigDocument &document = m_window.document();
-    if (document.current_file_name.isEmpty()) {
+    if (!takeSetup())
         m_window.context().services.prompter->information(this, kNoSetup);
-        return;
-    }
-    const ServerAddress where = serverAddressOf(document);
-    m_ui->Txt_IP->setText(where.address.toString());
-    m_ui->Txt_Port->setText(QString::number(where.port));
-    const QString password = rconPasswordOf(document);
-    if (!password.isEmpty())
-        m_ui->Txt_Passw->setText(password);
 }
 
 int RemoteConsoleWindow::droppedDatagrams() const
@@ -245,6 +267,10 @@ void RemoteConsoleWindow::received(const QByteArray &datagram)
     m_players->noteReply(reply);
     m_players->show();
     text += reply;
+    if (reply.trimmed() == Rcon::kBadPassword) {
+        const QString said[] = {kRefusedDefault, kRefusedKept, refusedSetup(m_passwordSetup), kRefusedTyped};
+        m_ui->Lbl_Status->setText(said[int(m_passwordSource)]);
+    }
     // The text box shows line ends as its own; the reply's CR LF become one break.
     QTextCursor end(m_ui->OntvData->document());
     end.movePosition(QTextCursor::End);

@@ -70,4 +70,16 @@ private:
     int m_historyPosition = 0;
     bool m_toldNotRemembered = false;
     bool m_passwordLoaded = false;
+    // Where the password in its field came from, for a reply that refuses it.
+    enum class PasswordSource
+    {
+        Default,
+        Kept,
+        Setup,
+        Typed
+    };
+    PasswordSource m_passwordSource = PasswordSource::Default;
+    QString m_passwordSetup; // the setup it was taken from
+    // Takes the setup's address, port and password; false when no setup is open.
+    bool takeSetup();
 };

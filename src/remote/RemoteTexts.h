@@ -22,6 +22,19 @@ inline QString noReply(const QString &where)
                "its rcon rate limit hit.")
         .arg(where);
 }
+// Where the password the server refused came from, beside the replies.
+inline const QString kRefusedDefault = QStringLiteral(
+    "The server refused the password: it is Fragkit's default, not your server's. Take it From Setup, or "
+    "type the server's rconpassword.");
+inline const QString kRefusedKept = QStringLiteral(
+    "The server refused the password kept from an earlier session. Take it From Setup, or type the "
+    "server's rconpassword.");
+inline QString refusedSetup(const QString &setup)
+{
+    return QStringLiteral("The server refused the rconpassword of the setup \"%1\": it runs with another one.")
+        .arg(setup);
+}
+inline const QString kRefusedTyped = QStringLiteral("The server refused the password typed here.");
 inline const QString kNoSetup = QStringLiteral("Choose a setup in the tree first: its address, port and rcon "
                                                "password are taken from it.");
 

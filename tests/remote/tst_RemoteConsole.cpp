@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/ConfigDocument.h"
+#include "document/ModTreeModel.h"
 #include "maps/MapScanner.h"
 #include "remote/PlayerTableModel.h"
 #include "remote/PlayersPane.h"
@@ -28,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 
 using namespace TestSupport;
 using Kind = ScriptedPrompter::Kind;
@@ -157,6 +160,60 @@ private Q_SLOTS:
         QCOMPARE(control<QLineEdit>("Txt_IP")->text(), QStringLiteral("127.0.0.1"));
         QCOMPARE(control<QLineEdit>("Txt_Port")->text(), QStringLiteral("27999"));
         QCOMPARE(control<QLineEdit>("Txt_Passw")->text(), QStringLiteral("fromsetup"));
+    }
+
+    // With no password kept, the first open takes the setup's target as From
+    // Setup does; a refused password is said with where it came from.
+    void aRefusedPasswordSaysWhereItCameFrom()
+    {
+        // A server that refuses every password it is sent, the players pane's too.
+        QUdpSocket peer;
+        QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
+        connect(&peer, &QUdpSocket::readyRead, &peer, [&peer] {
+            while (peer.hasPendingDatagrams()) {
+                const QNetworkDatagram asked = peer.receiveDatagram();
+                peer.writeDatagram(asked.makeReply(P + "print\nBad rconpassword.\n"));
+            }
+        });
+        m_fx = std::make_unique<GuiFixture>(QByteArray());
+        QVERIFY(m_fx->start());
+        m_fx->newDocument();
+        ConfigDocument &document = m_fx->main().document();
+        document.section(SectionId::Server)->insertAt(1, CvarRow{"set", "rconPassword", "fromsetup", "", "", ""});
+        document.section(SectionId::Network)
+            ->insertAt(1, CvarRow{"set", "net_port", QString::number(peer.localPort()), "", "", ""});
+        m_fx->action("MnuRun_StartRemoteControl")->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(&console()));
+        QCOMPARE(control<QLineEdit>("Txt_IP")->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(control<QLineEdit>("Txt_Port")->text(), QString::number(peer.localPort()));
+        QCOMPARE(control<QLineEdit>("Txt_Passw")->text(), QStringLiteral("fromsetup"));
+        auto *status = control<QLabel>("Lbl_Status");
+        click("Cmd_Status");
+        const QString setup = m_fx->main().treeModel().node(m_fx->main().selectedNode()).text;
+        QTRY_COMPARE(status->text(), RemoteTexts::refusedSetup(setup));
+        QTest::keyClicks(control<QLineEdit>("Txt_Passw"), "2");
+        status->clear();
+        click("Cmd_Status");
+        QTRY_COMPARE(status->text(), RemoteTexts::kRefusedTyped);
+    }
+
+    void aRefusedDefaultOrKeptPassword_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no setup, nothing kept") << QByteArray() << RemoteTexts::kRefusedDefault;
+        QTest::newRow("kept") << QByteArray("Rcon_Pass=old\r\n") << RemoteTexts::kRefusedKept;
+    }
+    void aRefusedDefaultOrKeptPassword()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, said);
+        UdpPeer peer({P + "print\nBad rconpassword.\n"});
+        start(settings);
+        control<QLineEdit>("Txt_IP")->setText("127.0.0.1");
+        control<QLineEdit>("Txt_Port")->setText(QString::number(peer.port()));
+        click("Cmd_Status");
+        QTRY_COMPARE(control<QLabel>("Lbl_Status")->text(), said);
     }
 
     void theCloseBoxLeavesAsOkDoes()
