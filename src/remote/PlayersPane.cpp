@@ -20,6 +20,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+
+#include <algorithm>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -103,6 +106,10 @@ PlayersPane::PlayersPane(WindowSeam &window, TargetProvider target, Sender send,
     refreshRow->addWidget(m_refresh);
     refreshRow->addStretch();
     layout->addLayout(refreshRow);
+    m_note = new QLabel(this);
+    m_note->setObjectName(u"LblNote"_s);
+    m_note->setWordWrap(true);
+    layout->addWidget(m_note);
 
     bool ok = false;
     const int stored =
@@ -240,7 +247,11 @@ std::optional<QString> PlayersPane::askText(const QString &title, const QString 
     auto *caption = new QLabel(label, &dialog);
     auto *text = new QLineEdit(&dialog);
     text->setObjectName(u"TxtText"_s);
-    text->setMaxLength(150); // the game cuts a chat line there
+    text->setMaxLength(kMaxChat);
+    // Wide enough for a whole line of chat, as far as the screen allows.
+    const QScreen *screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 - 40 : 1000;
+    text->setMinimumWidth(std::min(text->fontMetrics().averageCharWidth() * kMaxChat + 16, room));
     caption->setBuddy(text);
     layout->addWidget(caption);
     layout->addWidget(text);
@@ -250,13 +261,24 @@ std::optional<QString> PlayersPane::askText(const QString &title, const QString 
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted || text->text().isEmpty())
-        return std::nullopt;
-    if (!isSafeText(text->text())) {
-        m_window.context().services.prompter->information(this, kUnsafeText);
-        return std::nullopt;
+    // A refused text stays in its box, to be mended.
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || text->text().isEmpty())
+            return std::nullopt;
+        if (isSafeText(text->text()))
+            break;
+        m_window.context().services.prompter->information(&dialog, kUnsafeText);
     }
-    return text->text();
+    // The server's console drops every double quote of a line it is sent:
+    // each goes as the nearest character it keeps, and that is said.
+    QString chosen = text->text();
+    if (chosen.contains(u'"')) {
+        chosen.replace(u'"', u'\'');
+        m_note->setText(kQuotesSentAsApostrophes);
+    } else {
+        m_note->clear();
+    }
+    return chosen;
 }
 
 void PlayersPane::sendChecked(const QString &command)

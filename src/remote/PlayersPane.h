@@ -89,6 +89,8 @@ private:
     QTimer m_quiet;
     QTimer m_banWindow;
     QLabel *m_map = nullptr;
+    QLabel *m_note = nullptr; // what became of the last text sent
+    static constexpr int kMaxChat = 150; // the game cuts a chat line there
     QTableView *m_table = nullptr;
     QSpinBox *m_refresh = nullptr;
 };

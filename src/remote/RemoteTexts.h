@@ -46,6 +46,8 @@ inline const QString kNoAddressToBan =
     QStringLiteral("This player has no address to ban: a bot plays on the server itself.");
 inline const QString kUnsafeText = QStringLiteral("The text cannot hold a line break or \";\": the server "
                                                   "would take what follows for a command of its own.");
+inline const QString kQuotesSentAsApostrophes =
+    QStringLiteral("The server drops double quotes from what it is sent: they went as apostrophes (').");
 inline QString unsafeMapName(const QString &shownMap, const QString &why)
 {
     return QStringLiteral("The map name %1 %2, so it is not sent.").arg(shownMap, why);

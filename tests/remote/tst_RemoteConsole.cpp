@@ -31,6 +31,8 @@
 #include <QTreeWidget>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
+#include <QGuiApplication>
+#include <QScreen>
 
 using namespace TestSupport;
 using Kind = ScriptedPrompter::Kind;
@@ -288,15 +290,23 @@ private Q_SLOTS:
         m_fx->fakes.prompter->expect(Kind::YesNo, RemoteTexts::kickQuestion("Angelyss", 1), true);
         click("CmdKick");
         QCOMPARE(kicked.received(), P + "rcon secret clientkick 1");
-        // A message with blanks and quotes goes as it was typed.
+        // A message with blanks and quotes: the quotes, which the server would
+        // drop, go as apostrophes, and that is said. The box takes a whole line.
         UdpPeer told({P + "print\n"});
         control<QLineEdit>("Txt_Port")->setText(QString::number(told.port()));
-        whenModalNamed("Frm_AskText", [](QWidget *d) {
-            d->findChild<QLineEdit *>("TxtText")->setText("go \"left\" now");
+        int boxWidth = 0;
+        whenModalNamed("Frm_AskText", [&boxWidth](QWidget *d) {
+            auto *box = d->findChild<QLineEdit *>("TxtText");
+            box->setText("go \"left\" now");
+            boxWidth = box->width();
             clickButton(d, "CmdOk");
         });
         click("CmdMessage");
-        QCOMPARE(told.received(), P + "rcon secret tell 1 go \"left\" now");
+        QCOMPARE(told.received(), P + "rcon secret tell 1 go 'left' now");
+        QCOMPARE(console().findChild<QLabel *>("LblNote")->text(), RemoteTexts::kQuotesSentAsApostrophes);
+        const int room = QGuiApplication::primaryScreen()->availableGeometry().width() * 8 / 10;
+        QVERIFY2(boxWidth >= std::min(QFontMetrics(console().font()).averageCharWidth() * 150, room),
+                 qPrintable(QString::number(boxWidth)));
         // Restart Map resets every score: it asks, with No as the button Return presses.
         UdpPeer restarted({P + "print\n"});
         control<QLineEdit>("Txt_Port")->setText(QString::number(restarted.port()));
@@ -307,14 +317,21 @@ private Q_SLOTS:
         click("CmdRestartMap");
         QCOMPARE(restarted.received(), P + "rcon secret map_restart");
         control<QLineEdit>("Txt_Port")->setText(QString::number(told.port()));
-        // A line that would start a second command is refused, and nothing is sent.
+        // A line that would start a second command is refused and stays in its
+        // box to be mended; nothing is sent.
         m_fx->fakes.prompter->expect(Kind::Information, RemoteTexts::kUnsafeText);
-        whenModalNamed("Frm_AskText", [](QWidget *d) {
+        QString kept;
+        whenModalNamed("Frm_AskText", [&kept](QWidget *d) {
             d->findChild<QLineEdit *>("TxtText")->setText("hello; quit");
+            whenModalNamed("Frm_AskText", [&kept](QWidget *again) {
+                kept = again->findChild<QLineEdit *>("TxtText")->text();
+                clickButton(again, "CmdCancel");
+            });
             clickButton(d, "CmdOk");
         });
         click("CmdSay");
         QVERIFY(m_fx->fakes.prompter->allAnswered());
+        QCOMPARE(kept, QStringLiteral("hello; quit"));
         // A bot has no address to ban.
         m_fx->fakes.prompter->expect(Kind::Information, RemoteTexts::kNoAddressToBan);
         click("CmdBan");
@@ -452,7 +469,7 @@ private Q_SLOTS:
         });
         pane.findChild<QPushButton *>("CmdSay")->click();
         QTRY_VERIFY_WITH_TIMEOUT(
-            control<QPlainTextEdit>("OntvData")->toPlainText().contains("console: hello everyone here"),
+            control<QPlainTextEdit>("OntvData")->toPlainText().contains("console: hello 'everyone' here"),
             5000);
     }
 
