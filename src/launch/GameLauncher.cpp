@@ -11,11 +11,21 @@
 #include "launch/ServerWatch.h"
 #include "launch/WriteServerConfig.h"
 #include "platform/AppContext.h"
+#include "platform/Cp1252.h"
+#include "platform/FileSafety.h"
 #include "platform/GameFolder.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 GameLauncher::GameLauncher(WindowSeam &window, RunFileDialog &picker, CfgListWidget &cfgFiles)
     : m_window(window)
@@ -27,13 +37,59 @@ GameLauncher::GameLauncher(WindowSeam &window, RunFileDialog &picker, CfgListWid
 
 GameLauncher::~GameLauncher() = default;
 
+namespace {
+
+// The file in a window of Fragkit's own, read only: for a desktop whose editor cannot show it.
+void showReadOnly(WindowSeam &window, const QString &path)
+{
+    constexpr qint64 kMostShown = 16 * 1024 * 1024;
+    QFile file(path);
+    if (const auto error = FileSafety::openRegular(file)) {
+        window.context().services.prompter->critical(window.window(), error->generalErrorText());
+        return;
+    }
+    const QByteArray bytes = file.read(kMostShown);
+    if (file.error() != QFileDevice::NoError) {
+        window.context().services.prompter->critical(
+            window.window(), ErrorInfo::fromFile(file, QDir::toNativeSeparators(path)).generalErrorText());
+        return;
+    }
+    QString text = Cp1252::decode(bytes).replace(u"\r\n"_s, u"\n"_s);
+    if (!file.atEnd())
+        text += u"\n[The rest of the file is not shown.]"_s;
+    QDialog dialog(window.window());
+    dialog.setObjectName(u"Frm_ViewFile"_s);
+    dialog.setWindowTitle(QDir::toNativeSeparators(path) + u" (read only)"_s);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *view = new QPlainTextEdit(&dialog);
+    view->setObjectName(u"TxtFile"_s);
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view->setPlainText(text);
+    layout->addWidget(view);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    buttons->button(QDialogButtonBox::Close)->setObjectName(u"CmdClose"_s);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(760, 560);
+    dialog.exec();
+}
+
+} // namespace
+
 void openInEditor(WindowSeam &window, const QString &path)
 {
     Services &services = window.context().services;
-    if (!services.desktop->openTextFile(path))
-        services.prompter->critical(
-            window.window(),
-            ErrorInfo{QDir::toNativeSeparators(path), LaunchTexts::kNoTextEditor, 0}.generalErrorText());
+    QString why;
+    if (services.desktop->openTextFile(path, &why))
+        return;
+    if (why.isEmpty())
+        why = LaunchTexts::kNoTextEditor + u'.';
+    if (services.prompter->questionYesNo(window.window(),
+                                         LaunchTexts::editorFailed(QDir::toNativeSeparators(path), why),
+                                         Prompter::Icon::Question, Prompter::Default::Yes))
+        showReadOnly(window, path);
 }
 
 void GameLauncher::registerCommands(CommandTable &table)

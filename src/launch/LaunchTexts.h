@@ -12,6 +12,20 @@ inline const QString kNoFileToDelete = QStringLiteral("No file found for delete"
 // The general error box when the desktop's text editor cannot be started.
 inline const QString kNoTextEditor = QStringLiteral("No text editor could be started for this file");
 
+// When the desktop's editor cannot show a file: why, what to do, and the offer
+// of Fragkit's own read-only view.
+inline QString editorFailed(const QString &file, const QString &why)
+{
+    return QStringLiteral("%1 cannot be opened in a text editor. %2\n\nInstall a terminal program, or make "
+                          "another editor the desktop's choice for text files (for instance xdg-mime default "
+                          "org.gnome.TextEditor.desktop text/plain).\n\nShow the file here, read only?")
+        .arg(file, why);
+}
+inline QString cannotShow(const QString &file, const QString &reason)
+{
+    return QStringLiteral("%1 cannot be read: %2").arg(file, reason);
+}
+
 // The status bar when the started server's program could not be started.
 inline const QString kNotStarted = QStringLiteral("The server program could not be started");
 

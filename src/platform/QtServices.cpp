@@ -133,19 +133,29 @@ class QtDesktop : public Desktop
 {
 public:
     bool openUrl(const QString &address) override { return QDesktopServices::openUrl(QUrl(address)); }
-    bool openTextFile(const QString &path) override
+    bool openTextFile(const QString &path, QString *why) override
     {
         const QString absolute = QFileInfo(path).absoluteFilePath();
         // The desktop's own opener (xdg-open, a portal). Only an editor that needs a
         // terminal, which an opener without a desktop behind it runs without one, is
         // started here, in a terminal.
         const TextEditor::Launch editor = TextEditor::commandFor(absolute);
+        auto failed = [why](const QString &reason) {
+            if (why)
+                *why = reason;
+            return false;
+        };
         if (editor.terminal) {
             const TextEditor::Launch shown = TextEditor::inTerminal(editor);
-            if (!shown.program.isEmpty())
-                return QProcess::startDetached(shown.program, shown.arguments);
+            if (shown.program.isEmpty())
+                return failed(TextEditor::needsTerminal(editor.program));
+            if (QProcess::startDetached(shown.program, shown.arguments))
+                return true;
+            return failed(TextEditor::notStarted(shown.program));
         }
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(absolute)))
+            return true;
+        return failed(editor.program.isEmpty() ? TextEditor::noEditor() : TextEditor::notStarted(editor.program));
     }
 };
 

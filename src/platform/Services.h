@@ -72,7 +72,9 @@ class Desktop
 public:
     virtual ~Desktop() = default;
     virtual bool openUrl(const QString &address) = 0;
-    virtual bool openTextFile(const QString &path) = 0;
+    // Opens a text file in the desktop's editor; false with why not (a sentence)
+    // when no editor could be started.
+    virtual bool openTextFile(const QString &path, QString *why = nullptr) = 0;
 };
 
 // The platform's store of secrets.

@@ -124,4 +124,21 @@ Launch inTerminal(const Launch &launch, const QProcessEnvironment &env)
     return {};
 }
 
+QString needsTerminal(const QString &editor)
+{
+    return QStringLiteral("The desktop's text editor, %1, runs in a terminal, and no terminal program was "
+                          "found (x-terminal-emulator, $TERMINAL or xterm).")
+        .arg(editor);
+}
+
+QString notStarted(const QString &program)
+{
+    return QStringLiteral("The program %1 could not be started.").arg(program);
+}
+
+QString noEditor()
+{
+    return QStringLiteral("The desktop opens no program for text files (text/plain).");
+}
+
 } // namespace TextEditor

@@ -29,4 +29,9 @@ Launch expandExec(const QString &exec, const QString &path);
 // program when none is there.
 Launch inTerminal(const Launch &launch, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
 
+// Why no editor showed a file, as a sentence.
+QString needsTerminal(const QString &editor);
+QString notStarted(const QString &program);
+QString noEditor();
+
 } // namespace TextEditor

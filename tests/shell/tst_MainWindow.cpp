@@ -4,6 +4,8 @@
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
 #include "launch/LaunchTexts.h"
+#include "platform/Cp1252.h"
+#include "platform/TextEditor.h"
 #include "launch/RunFileDialog.h"
 #include "platform/EndSignals.h"
 #include "shell/DesktopIdentity.h"
@@ -703,13 +705,31 @@ private Q_SLOTS:
             QVERIFY2(!action(main(), name)->shortcut().isEmpty(), name);
     }
 
-    void anEditorThatCannotStartIsReported()
+    // Why the desktop's editor cannot show the config, what to do, and the
+    // file in a read-only window of Fragkit's own when that is wanted.
+    void anEditorThatCannotStartOffersAView()
     {
         newDocument();
         m_fx->fakes.desktop->editorStarts = false;
-        prompter().expect(Kind::Critical, QStringLiteral("Error \n") + m_fx->path("Fragkit.cfg") + u'\n' +
-                                              LaunchTexts::kNoTextEditor + QStringLiteral("\n0"));
+        m_fx->fakes.desktop->editorTrouble = TextEditor::needsTerminal("/usr/bin/vim");
+        const QString question = LaunchTexts::editorFailed(m_fx->path("Fragkit.cfg"), m_fx->fakes.desktop->editorTrouble);
+        QVERIFY(question.contains("vim, runs in a terminal, and no terminal program was found"));
+        prompter().expect(Kind::YesNo, question, false);
         action(main(), "MnuOption_Showconfigfile")->trigger();
+        QVERIFY(prompter().allAnswered());
+        QString shown;
+        bool readOnly = false;
+        whenModalNamed("Frm_ViewFile", [&](QWidget *view) {
+            auto *text = view->findChild<QPlainTextEdit *>("TxtFile");
+            shown = text->toPlainText();
+            readOnly = text->isReadOnly();
+            click(view, "CmdClose");
+        });
+        prompter().expect(Kind::YesNo, question, true);
+        action(main(), "MnuOption_Showconfigfile")->trigger();
+        QVERIFY(readOnly);
+        QCOMPARE(shown, Cp1252::decode(readBytes(m_fx->path("Fragkit.cfg"))).replace("\r\n", "\n"));
+        QVERIFY(shown.contains("Made With Fragkit"));
     }
 
     void openConfigFileOnAFullDiskAddsNothing()

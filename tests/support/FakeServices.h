@@ -148,9 +148,12 @@ public:
         urls.append(address);
         return browserStarts;
     }
-    bool openTextFile(const QString &path) override
+    QString editorTrouble = QStringLiteral("The desktop opens no program for text files (text/plain).");
+    bool openTextFile(const QString &path, QString *why) override
     {
         textFiles.append(path);
+        if (!editorStarts && why)
+            *why = editorTrouble;
         return editorStarts;
     }
 };
