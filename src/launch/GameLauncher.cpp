@@ -14,6 +14,8 @@
 #include "platform/Cp1252.h"
 #include "platform/FileSafety.h"
 #include "platform/GameFolder.h"
+#include "platform/SettingsStore.h"
+#include "remote/RemoteTexts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -216,6 +218,18 @@ void GameLauncher::watchServer(const QString &program, const QStringList &argume
     QObject::connect(watch, &ServerWatch::stopped, receiver, [this](const ProcessEnd &end) {
         m_window.showServerStatus(ServerWatch::stoppedText(end));
     });
+    // While it runs, the status bar follows it, as often as the players pane asks.
+    QObject::connect(watch, &ServerWatch::updated, receiver, [this, where](const ServerWatch::Outcome &outcome) {
+        m_window.showServerStatus(ServerWatch::outcomeText(outcome, where, kWatchTime));
+    });
+    QObject::connect(watch, &ServerWatch::silent, receiver, [this, where](quint16 port) {
+        m_window.showServerStatus(ServerWatch::silentText(where, port));
+    });
+    bool ok = false;
+    const int seconds = m_window.context()
+                            .store.read(SettingsStore::kMainSection, RemoteTexts::kRefreshKey, u"5"_s, 10)
+                            .toInt(&ok);
+    watch->setFollowInterval(ok ? qBound(0, seconds, 600) * 1000 : 5000);
     // Speaking or not, a watch goes once its process has ended.
     QObject::connect(watch, &ServerWatch::stopped, watch, [this, watch] { forgetWatch(watch); });
     QObject::connect(watch, &ServerWatch::finished, watch, [this, watch](const ServerWatch::Outcome &outcome) {

@@ -65,6 +65,7 @@ ServerWatch::ServerWatch(EndProbe ended, PortsProbe ports, QObject *parent)
     m_deadline.setSingleShot(true);
     connect(&m_askTimer, &QTimer::timeout, this, &ServerWatch::ask);
     connect(&m_processTimer, &QTimer::timeout, this, &ServerWatch::checkProcess);
+    connect(&m_followTimer, &QTimer::timeout, this, &ServerWatch::askAgain);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         Outcome outcome;
         outcome.state = Outcome::State::NoAnswer;
@@ -82,6 +83,10 @@ void ServerWatch::start(qint64 pid, const ServerAddress &where, int timeoutMs)
     m_where = where;
     m_answered = false;
     m_otherServer = false;
+    m_answeredPort = 0;
+    m_unanswered = 0;
+    m_saidSilent = false;
+    m_followTimer.stop();
     m_challenge = newChallenge();
     if (m_socket.state() != QAbstractSocket::BoundState)
         m_socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
@@ -126,11 +131,16 @@ void ServerWatch::readAnswers()
         quint16 senderPort = 0;
         m_socket.readDatagram(datagram.data(), datagram.size(), &sender, &senderPort);
         // Only the address asked, echoing this watch's challenge, counts.
-        if (m_answered || !sender.isEqual(m_where.address, QHostAddress::ConvertV4MappedToIPv4))
+        if (!sender.isEqual(m_where.address, QHostAddress::ConvertV4MappedToIPv4))
             continue;
         const auto info = Rcon::infoResponse(datagram, m_challenge);
         if (!info)
             continue;
+        if (m_answered) {
+            if (senderPort == m_answeredPort)
+                followed(*info);
+            continue;
+        }
         const auto ports = m_ports(m_pid);
         if (ports && !ports->contains(senderPort)) {
             // Another program's answer: not the server started here.
@@ -146,10 +156,38 @@ void ServerWatch::readAnswers()
         outcome.port = senderPort;
         outcome.otherServer = m_otherServer;
         m_answered = true;
+        m_answeredPort = senderPort;
         finish(outcome);
-        // From now on only its end is of interest.
+        // From now on its end, and what it says when it is asked again.
         m_processTimer.start(1000);
+        if (m_followMs > 0)
+            m_followTimer.start(m_followMs);
     }
+}
+
+void ServerWatch::askAgain()
+{
+    // Asked on the port that answered, and only while that port is the started server's.
+    if (const auto ports = m_ports(m_pid); ports && !ports->contains(m_answeredPort))
+        return;
+    if (++m_unanswered > 2 && !m_saidSilent) {
+        m_saidSilent = true;
+        Q_EMIT silent(m_answeredPort);
+    }
+    m_socket.writeDatagram(Rcon::getinfoDatagram(m_challenge), m_where.address, m_answeredPort);
+}
+
+void ServerWatch::followed(const QMap<QString, QString> &info)
+{
+    if (const auto ports = m_ports(m_pid); ports && !ports->contains(m_answeredPort))
+        return;
+    m_unanswered = 0;
+    m_saidSilent = false;
+    Outcome outcome;
+    outcome.state = m_answeredPort == m_where.port ? Outcome::State::Up : Outcome::State::Moved;
+    outcome.info = serverInfoOf(info);
+    outcome.port = m_answeredPort;
+    Q_EMIT updated(outcome);
 }
 
 void ServerWatch::checkProcess()
@@ -160,6 +198,7 @@ void ServerWatch::checkProcess()
     if (!end)
         return;
     m_processTimer.stop();
+    m_followTimer.stop();
     if (m_askTimer.isActive()) {
         Outcome outcome;
         outcome.state = Outcome::State::Ended;
@@ -219,6 +258,13 @@ QString ServerWatch::outcomeText(const Outcome &outcome, const ServerAddress &wh
     if (outcome.otherServer)
         text += u"; another server answers there"_s;
     return text;
+}
+
+QString ServerWatch::silentText(const ServerAddress &where, quint16 port)
+{
+    ServerAddress asked = where;
+    asked.port = port;
+    return u"The server no longer answers on "_s + asked.text() + u"; its process still runs"_s;
 }
 
 QString ServerWatch::stoppedText(const ProcessEnd &end)

@@ -66,6 +66,9 @@ public:
     explicit ServerWatch(EndProbe ended, PortsProbe ports = {}, QObject *parent = nullptr);
 
     void start(qint64 pid, const ServerAddress &where, int timeoutMs = 20000);
+    // After its answer, asks the server again every so many milliseconds while
+    // it runs (0: never), and tells each answer and a silence.
+    void setFollowInterval(int ms) { m_followMs = ms; }
     // Starts and waits in an event loop of its own, for a program without windows.
     Outcome run(qint64 pid, const ServerAddress &where, int timeoutMs = 20000);
     bool watching() const { return m_pid != 0; }
@@ -75,6 +78,7 @@ public:
     static QString waitingText(const ServerAddress &where);
     static QString outcomeText(const Outcome &outcome, const ServerAddress &where, int timeoutMs);
     static QString stoppedText(const ProcessEnd &end);
+    static QString silentText(const ServerAddress &where, quint16 port);
     // "exit code N", or the signal that ended it.
     static QString endText(const ProcessEnd &end);
     // "the server took port P because W was busy"
@@ -84,11 +88,17 @@ Q_SIGNALS:
     void finished(const ServerWatch::Outcome &outcome);
     // After the outcome: its process ended.
     void stopped(const ProcessEnd &end);
+    // While it is followed: the server's answer, and that it no longer answers.
+    void updated(const ServerWatch::Outcome &outcome);
+    void silent(quint16 port);
 
 private:
     void ask();
     void readAnswers();
     void checkProcess();
+    void askAgain();
+    // An answer after the first one, from the port that gave it.
+    void followed(const QMap<QString, QString> &info);
     void finish(const Outcome &outcome);
 
     EndProbe m_ended;
@@ -97,6 +107,11 @@ private:
     QTimer m_askTimer;
     QTimer m_processTimer;
     QTimer m_deadline;
+    QTimer m_followTimer;
+    int m_followMs = 0;
+    quint16 m_answeredPort = 0;
+    int m_unanswered = 0;    // questions since the last answer
+    bool m_saidSilent = false;
     qint64 m_pid = 0;
     bool m_answered = false;
     bool m_otherServer = false;

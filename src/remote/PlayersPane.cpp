@@ -36,7 +36,6 @@ using namespace RemoteTexts;
 
 namespace {
 
-const QString kRefreshKey = u"Players_Refresh"_s;
 // How long the datagrams of one "status" may lie apart.
 constexpr int kQuietMs = 300;
 // A table of 64 players is a few kilobytes in well under a second: a server that

@@ -8,6 +8,8 @@ namespace RemoteTexts {
 
 inline const QString kSeparator = QString(40, u'=');
 inline const QString kPasswordKey = QStringLiteral("Rcon_Pass");
+// How often, in seconds, the players pane and the status bar ask a running server (0: never).
+inline const QString kRefreshKey = QStringLiteral("Players_Refresh");
 // The password the console shows until the user gives one.
 inline const QString kDefaultPassword = QStringLiteral("zebrafin");
 inline const QString kBadPort = QStringLiteral("The server port must be a whole number from 1 to 65535");

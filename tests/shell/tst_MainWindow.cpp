@@ -4,6 +4,8 @@
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
 #include "launch/LaunchTexts.h"
+#include "platform/SettingsStore.h"
+#include "remote/RemoteTexts.h"
 #include "platform/Cp1252.h"
 #include "platform/TextEditor.h"
 #include "launch/RunFileDialog.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QUdpSocket>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -306,6 +309,43 @@ private Q_SLOTS:
             TestSupport::signalProcess(m_fx->fakes.processes->pids.last(), SIGTERM);
             QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("The server stopped (signal 15)"), 5000);
         }
+    }
+
+    // While the started server runs, the status bar follows it: a map change,
+    // a silence, its end.
+    void theStatusBarFollowsTheServer()
+    {
+        const QString server = m_fx->gameFolder() + "Quake3.exe";
+        QFile::remove(server);
+        QVERIFY(QFile::link(FAKE_Q3SERVER, server));
+        m_fx->fakes.processes->realStarts = true;
+        QVERIFY(main().context().store.write(SettingsStore::kMainSection, RemoteTexts::kRefreshKey, "1"));
+        newDocument();
+        const quint16 port = freeUdpPort();
+        for (auto [id, row, value] : {std::tuple{SectionId::CommandLine, 2, QString::number(port)},
+                                      std::tuple{SectionId::Server, 1, QStringLiteral("Watched")}}) {
+            auto item = std::get<CvarRow>(main().document().section(id)->rowAt(row));
+            item.setField(CvarRow::Value, value);
+            main().document().section(id)->replaceAt(row, item);
+        }
+        main().document().setDocumentChanged(false);
+        whenModal([](QWidget *dialog) { click(dialog, "Cmd_Go"); });
+        action(main(), "MnuRun_StartQuakeIIIArena")->trigger();
+        auto *line = main().findChild<QLabel *>("LblServerStatus");
+        QTRY_COMPARE_WITH_TIMEOUT(line->text(), "Server running: Watched, map q3dm17, 0/12 players", 10000);
+        QUdpSocket admin;
+        admin.writeDatagram(QByteArray("\xff\xff\xff\xff", 4) + "rcon x map q3dm7", QHostAddress::LocalHost, port);
+        QTRY_COMPARE_WITH_TIMEOUT(line->text(), "Server running: Watched, map q3dm7, 0/12 players", 5000);
+        const qint64 pid = m_fx->fakes.processes->pids.last();
+        TestSupport::signalProcess(pid, SIGSTOP);
+        QTRY_COMPARE_WITH_TIMEOUT(line->text(),
+                                  "The server no longer answers on 127.0.0.1:" + QString::number(port) +
+                                      "; its process still runs",
+                                  8000);
+        TestSupport::signalProcess(pid, SIGCONT);
+        QTRY_COMPARE_WITH_TIMEOUT(line->text(), "Server running: Watched, map q3dm7, 0/12 players", 5000);
+        TestSupport::signalProcess(pid, SIGTERM);
+        QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("The server stopped (signal 15)"), 5000);
     }
 
     // A second Start while the first server runs: the user is asked; the status

@@ -3,7 +3,7 @@
 // line and the config it is told to exec (from baseq3 of its working folder) as
 // the game does, and answers "getinfo" on 127.0.0.1 at its net_port (or, when
 // that is busy, the next free one of the nine after it) until it is ended, or a
-// minute has passed.
+// minute has passed. "rcon PASSWORD map NAME" changes its map.
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
                                       QRegularExpression::MultilineOption);
         return line.match(text).captured(1);
     };
-    const QString map = QRegularExpression(QStringLiteral("(?:dev)?map (\\S+) ;")).match(text).captured(1);
+    QString map = QRegularExpression(QStringLiteral("(?:dev)?map (\\S+) ;")).match(text).captured(1);
 
     // As the game does, the next ports are tried when the one asked for is busy.
     QUdpSocket socket;
@@ -53,6 +53,14 @@ int main(int argc, char *argv[])
             QHostAddress from;
             quint16 fromPort = 0;
             socket.readDatagram(datagram.data(), datagram.size(), &from, &fromPort);
+            // "rcon PASSWORD map NAME" changes the map, whatever the password.
+            const QByteArray rcon("\xff\xff\xff\xffrcon ", 9);
+            if (datagram.startsWith(rcon)) {
+                const QList<QByteArray> words = datagram.mid(rcon.size()).split(' ');
+                if (words.size() == 3 && words[1] == "map")
+                    map = QString::fromLatin1(words[2]);
+                continue;
+            }
             const QByteArray question("\xff\xff\xff\xffgetinfo ", 12);
             if (!datagram.startsWith(question))
                 continue;
