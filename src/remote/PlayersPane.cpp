@@ -74,7 +74,13 @@ PlayersPane::PlayersPane(WindowSeam &window, TargetProvider target, Sender send,
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
+    // Rows as high as their text; every column as wide as what it shows, the
+    // name taking what is left.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(PlayerTableModel::Name, QHeaderView::Stretch);
+    m_table->setWordWrap(false);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->setMinimumWidth(360);
     layout->addWidget(m_table);

@@ -63,6 +63,17 @@ RemoteConsoleWindow::RemoteConsoleWindow(WindowSeam &window, QWidget *parent)
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     m_ui->right->insertWidget(at, splitter, 1);
+    // The target's fields keep the width of what they hold; the replies and the
+    // pane share what is left. The window is as large from the start as with the
+    // pane, which thus takes its place without moving anything.
+    const QFontMetrics metrics(m_ui->Txt_IP->font());
+    m_ui->Txt_IP->setMinimumWidth(metrics.horizontalAdvance(u"255.255.255.255.xx"_s));
+    m_ui->Txt_Port->setMinimumWidth(metrics.horizontalAdvance(u"655350"_s) + 16);
+    m_ui->Txt_Passw->setMinimumWidth(metrics.horizontalAdvance(u"\u25cf"_s.repeated(14)) + 16);
+    m_ui->OntvData->setMinimumSize(320, 320);
+    m_ui->layout->setStretch(0, 0);
+    m_ui->layout->setStretch(1, 1);
+    resize(sizeHint());
     m_players->hide();
     connect(m_players, &PlayersPane::answered, m_players, &QWidget::show);
     m_ui->ZendData->installEventFilter(this);

@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -225,6 +226,38 @@ private Q_SLOTS:
         console().close();
         QVERIFY(!console().isVisible());
         QVERIFY(readBytes(m_fx->path("Fragkit.ini")).contains("Server_Port=27970\r\n"));
+    }
+
+    // The pane takes its place beside the replies without moving anything: the
+    // window keeps its size, the target's fields their widths; every column of
+    // the table shows whole, its rows as high as their text.
+    void thePaneAppearsWithoutMovingAnything()
+    {
+        start();
+        PlayersPane &pane = console().players();
+        const QSize window = console().size();
+        const QStringList fields{"Txt_IP", "Txt_Port", "Txt_Passw"};
+        QList<int> widths;
+        for (const QString &name : fields)
+            widths.append(console().findChild<QLineEdit *>(name)->width());
+        QVERIFY(control<QLineEdit>("Txt_IP")->width() >=
+                control<QLineEdit>("Txt_IP")->fontMetrics().horizontalAdvance("255.255.255.255"));
+        ScriptedPeer peer({ScriptedPeer::Step{readBytes(fixture("remote/status_ioq3_1.dat"))},
+                           ScriptedPeer::Step{readBytes(fixture("remote/status_ioq3_2.dat"))}});
+        control<QLineEdit>("Txt_IP")->setText("127.0.0.1");
+        control<QLineEdit>("Txt_Port")->setText(QString::number(peer.port()));
+        pane.pollNow();
+        QTRY_VERIFY(pane.isVisible());
+        QTRY_COMPARE(pane.model().rowCount(), 12);
+        QTest::qWait(50);
+        QCOMPARE(console().size(), window);
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            QCOMPARE(console().findChild<QLineEdit *>(fields[i])->width(), widths[i]);
+        auto *table = pane.findChild<QTableView *>("TblPlayers");
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        for (int column = 0; column < pane.model().columnCount(); ++column)
+            QVERIFY2(table->columnWidth(column) > 0, qPrintable(QString::number(column)));
+        QVERIFY(table->rowHeight(0) <= table->fontMetrics().height() * 3 / 2);
     }
 
     // The players pane: a status asked on a socket of its own, the table read
