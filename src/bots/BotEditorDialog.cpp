@@ -78,7 +78,7 @@ BotEditorDialog::~BotEditorDialog() = default;
 
 bool BotEditorDialog::isAddMode() const
 {
-    return m_ui->CmdOk->text() != u"Ok"_s;
+    return m_position == 0;
 }
 
 void BotEditorDialog::openAdd()

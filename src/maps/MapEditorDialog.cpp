@@ -146,7 +146,7 @@ MapEditorDialog::~MapEditorDialog() = default;
 
 bool MapEditorDialog::isAddMode() const
 {
-    return m_ui->CmdOk->text() == u"Add"_s;
+    return m_editPosition == 0;
 }
 
 void MapEditorDialog::openAdd()

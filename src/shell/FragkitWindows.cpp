@@ -23,12 +23,17 @@
 #include "remote/RemoteConsoleWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsDialog.h"
+#include "platform/DialogManners.h"
+
+#include <QApplication>
 #include "web/Downloader.h"
 #include "web/WebWindows.h"
 
 FragkitWindows::FragkitWindows(AppContext &context)
-    : m_context(context)
+    : m_manners(std::make_unique<DialogManners>())
+    , m_context(context)
 {
+    qApp->installEventFilter(m_manners.get());
     // The settings come first: the other windows read them.
     m_settings = std::make_unique<SettingsDialog>(context);
     m_main = std::make_unique<MainWindow>(context, *m_settings);

@@ -30,6 +30,8 @@ class TreeCommands;
 
 // Every window of the program, created once in the start-up order and kept,
 // hidden, for the whole run, with the subsystems' commands placed in the main window.
+class DialogManners;
+
 class FragkitWindows
 {
 public:
@@ -58,6 +60,7 @@ public:
 private:
     void saveBots();
 
+    std::unique_ptr<DialogManners> m_manners; // every dialog's keyboard, given as it shows
     std::unique_ptr<SettingsDialog> m_settings;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<CvarEditorDialog> m_cvarEditor;

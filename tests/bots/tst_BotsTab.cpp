@@ -162,7 +162,7 @@ private Q_SLOTS:
         if (row.model() == "Nobody" || row.skill() == "Godlike")
             prompter().expect(Kind::Information, BotsTexts::kBotNotFound);
         whenModalNamed("Frm_EditBot", [&](QWidget *d) {
-            QCOMPARE(d->findChild<QPushButton *>("CmdOk")->text(), QStringLiteral("Ok"));
+            QCOMPARE(d->findChild<QPushButton *>("CmdOk")->text().remove(u'&'), QStringLiteral("Ok"));
             QTest::mouseClick(d->findChild<QPushButton *>("CmdOk"), Qt::LeftButton);
         });
         trigger("MnuEdit_Edit"); // the Edit menu hands over while the bots list has the focus

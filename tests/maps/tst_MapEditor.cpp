@@ -109,7 +109,7 @@ private Q_SLOTS:
         bool tgaDrawn = false;
         whenModalNamed("Frm_EditMap", [&](QWidget *d) {
             auto *ok = d->findChild<QPushButton *>("CmdOk");
-            QCOMPARE(ok->text(), QStringLiteral("Add"));
+            QCOMPARE(ok->text().remove(u'&'), QStringLiteral("Add"));
             QCOMPARE(d->findChild<QLineEdit *>("TxtMapNaam")->text(), QStringLiteral("q3dm1"));
             label = d->findChild<QLabel *>("Label5")->text();
             ffa = mapNames(listOf(d, "FFA_Maps"));
@@ -136,7 +136,7 @@ private Q_SLOTS:
             QTest::mouseClick(d->findChild<QPushButton *>("CmdCancel"), Qt::LeftButton);
         });
         trigger("MnuMaps_AddMap");
-        QCOMPARE(label, QStringLiteral("g_gametype 2"));
+        QCOMPARE(label.remove(u'&'), QStringLiteral("g_gametype 2"));
         QCOMPARE(ffa, (QStringList{"q3dm1", "q3dm17"}));
         QCOMPARE(tour, QStringList{"q3dm1"});
         QCOMPARE(notDetect, QStringList{"odd"});
@@ -158,7 +158,7 @@ private Q_SLOTS:
         int tab = -1;
         QString chosen;
         whenModalNamed("Frm_EditMap", [&](QWidget *d) {
-            QCOMPARE(d->findChild<QPushButton *>("CmdOk")->text(), QStringLiteral("Ok"));
+            QCOMPARE(d->findChild<QPushButton *>("CmdOk")->text().remove(u'&'), QStringLiteral("Ok"));
             tab = d->findChild<QTabWidget *>("SSTab1")->currentIndex();
             QTreeView *ctf = listOf(d, "CTF_Maps");
             chosen = ctf->currentIndex().data().toString();
