@@ -1,26 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Any "BotBase.dat" loads to bots of five fields each; saving them and loading
-// again gives the same bots.
+// Any "BotBase.dat" loads to bots of five fields each; writing them and reading
+// again gives the same bots. In memory: the reader takes the file as a device.
 #include "FuzzCheck.h"
 #include "bots/LocalBotDatabase.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QBuffer>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("BotBase.dat"));
-    QFile file(path);
-    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(reinterpret_cast<const char *>(data), qint64(size));
-    file.close();
+    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QBuffer in(&bytes);
+    FUZZ_CHECK(in.open(QIODevice::ReadOnly));
     LocalBotDatabase first;
-    first.load(path);
-    FUZZ_CHECK(first.save(path));
+    first.read(in, QStringLiteral("BotBase.dat"));
+    QByteArray written;
+    QBuffer out(&written);
+    FUZZ_CHECK(out.open(QIODevice::WriteOnly));
+    FUZZ_CHECK(first.write(out));
+    out.close();
+    QBuffer again(&written);
+    FUZZ_CHECK(again.open(QIODevice::ReadOnly));
     LocalBotDatabase second;
-    FUZZ_CHECK(!second.load(path));
+    FUZZ_CHECK(!second.read(again, QStringLiteral("BotBase.dat")));
     FUZZ_CHECK(second.count() == first.count());
     for (int i = 0; i < first.count(); ++i)
         FUZZ_CHECK(second.bot(i) == first.bot(i));

@@ -10,45 +10,55 @@
 
 std::optional<ErrorInfo> LocalBotDatabase::load(const QString &path)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        beginResetModel();
+        m_bots.clear();
+        endResetModel();
+        return std::nullopt;
+    }
+    return read(file, QDir::toNativeSeparators(path));
+}
+
+std::optional<ErrorInfo> LocalBotDatabase::read(QIODevice &device, const QString &name)
+{
     beginResetModel();
     m_bots.clear();
     std::optional<ErrorInfo> report;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        LineReader reader(&file);
-        QString line;
-        int number = 0;
-        while (reader.readLine(line)) {
-            ++number;
-            BotEntry bot;
-            if (bot.assignJoined(std::move(line))) {
-                m_bots.append(std::move(bot));
-            } else if (!report) {
-                report =
-                    ErrorInfo{QStringLiteral("Fragkit"),
-                              QStringLiteral("Line %1 of %2 holds fewer than five fields; it is left out")
-                                  .arg(number)
-                                  .arg(QDir::toNativeSeparators(path)),
-                              number};
-            }
+    LineReader reader(&device);
+    QString line;
+    int number = 0;
+    while (reader.readLine(line)) {
+        ++number;
+        BotEntry bot;
+        if (bot.assignJoined(std::move(line))) {
+            m_bots.append(std::move(bot));
+        } else if (!report) {
+            report = ErrorInfo{QStringLiteral("Fragkit"),
+                               QStringLiteral("Line %1 of %2 holds fewer than five fields; it is left out")
+                                   .arg(number)
+                                   .arg(name),
+                               number};
         }
-        if (reader.hasError() && !report)
-            report = ErrorInfo{QStringLiteral("Fragkit"), reader.errorString(), reader.errorNumber()};
     }
+    if (reader.hasError() && !report)
+        report = ErrorInfo{QStringLiteral("Fragkit"), reader.errorString(), reader.errorNumber()};
     endResetModel();
     return report;
+}
+
+bool LocalBotDatabase::write(QIODevice &device) const
+{
+    LineWriter writer(&device);
+    for (const BotEntry &bot : m_bots)
+        writer.writeLine(bot.joined());
+    return writer.flush();
 }
 
 bool LocalBotDatabase::save(const QString &path, ErrorInfo *error) const
 {
     QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        LineWriter writer(&file);
-        for (const BotEntry &bot : m_bots)
-            writer.writeLine(bot.joined());
-        ok = writer.flush() && commitComplete(file);
-    }
+    const bool ok = file.open(QIODevice::WriteOnly) && write(file) && commitComplete(file);
     if (!ok) {
         if (error) {
             const ErrorInfo failed = ErrorInfo::fromFailedWrite(file, QDir::toNativeSeparators(path));

@@ -25,8 +25,12 @@ public:
     // message. A line of fewer than five fields is skipped, so the bots after it
     // load too; the first such line is reported (component "Fragkit").
     std::optional<ErrorInfo> load(const QString &path);
+    // The same from an open device; name is the file's name for the report.
+    std::optional<ErrorInfo> read(QIODevice &device, const QString &name);
     // Writes every bot, safely: the old file stays whole when this fails.
     bool save(const QString &path, ErrorInfo *error = nullptr) const;
+    // Writes every bot to an open device; false when it refused any of it.
+    bool write(QIODevice &device) const;
 
     int count() const { return int(m_bots.size()); }
     const BotEntry &bot(int row) const { return m_bots.at(row); }

@@ -15,12 +15,8 @@ namespace {
 
 // The file as lines of text. Unlike the row formats, an INI file may end its
 // lines with LF alone: a hand-edited file reads the same on every platform.
-QStringList readLines(const QString &path)
+QStringList linesOf(const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -35,6 +31,24 @@ QStringList readLines(const QString &path)
     if (start < bytes.size())
         lines.append(Cp1252::decode(QByteArrayView(bytes).sliced(start)));
     return lines;
+}
+
+QStringList readLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return linesOf(file.readAll());
+}
+
+QByteArray bytesOf(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        Cp1252::appendEncoded(bytes, line);
+        bytes.append("\r\n");
+    }
+    return bytes;
 }
 
 std::optional<QString> sectionName(const QString &line)
@@ -107,11 +121,7 @@ bool writeLines(const QString &path, const QStringList &lines, ErrorInfo *error)
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
-        QByteArray bytes;
-        for (const QString &line : lines) {
-            Cp1252::appendEncoded(bytes, line);
-            bytes.append("\r\n");
-        }
+        const QByteArray bytes = bytesOf(lines);
         ok = file.write(bytes) == bytes.size() && commitComplete(file);
     }
     if (!ok) {
@@ -135,10 +145,11 @@ SettingsStore::SettingsStore(QString path)
 {
 }
 
-QString SettingsStore::read(const QString &section, const QString &key, const QString &defaultValue,
-                            int capacity) const
+namespace {
+
+QString valueIn(const QStringList &lines, const QString &section, const QString &key, const QString &defaultValue,
+                int capacity)
 {
-    const QStringList lines = readLines(m_path);
     const Location loc = locate(lines, section, key);
     QString value = defaultValue;
     if (loc.keyLine >= 0)
@@ -146,9 +157,8 @@ QString SettingsStore::read(const QString &section, const QString &key, const QS
     return value.left(qMax(0, capacity));
 }
 
-bool SettingsStore::write(const QString &section, const QString &key, const QString &text, ErrorInfo *error)
+void setIn(QStringList &lines, const QString &section, const QString &key, const QString &text)
 {
-    QStringList lines = readLines(m_path);
     const Location loc = locate(lines, section, key);
     const QString entry = key + u'=' + singleLine(text);
     if (loc.keyLine >= 0) {
@@ -161,7 +171,35 @@ bool SettingsStore::write(const QString &section, const QString &key, const QStr
         lines.append(u'[' + section + u']');
         lines.append(entry);
     }
+}
+
+} // namespace
+
+QString SettingsStore::read(const QString &section, const QString &key, const QString &defaultValue,
+                            int capacity) const
+{
+    return valueIn(readLines(m_path), section, key, defaultValue, capacity);
+}
+
+QString SettingsStore::readIn(const QByteArray &file, const QString &section, const QString &key,
+                              const QString &defaultValue, int capacity)
+{
+    return valueIn(linesOf(file), section, key, defaultValue, capacity);
+}
+
+bool SettingsStore::write(const QString &section, const QString &key, const QString &text, ErrorInfo *error)
+{
+    QStringList lines = readLines(m_path);
+    setIn(lines, section, key, text);
     return writeLines(m_path, lines, error);
+}
+
+QByteArray SettingsStore::writtenIn(const QByteArray &file, const QString &section, const QString &key,
+                                    const QString &text)
+{
+    QStringList lines = linesOf(file);
+    setIn(lines, section, key, text);
+    return bytesOf(lines);
 }
 
 bool SettingsStore::remove(const QString &section, const QString &key, ErrorInfo *error)

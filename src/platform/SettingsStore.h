@@ -25,6 +25,12 @@ public:
     // Takes the key out of its section; true when it is gone afterwards.
     bool remove(const QString &section, const QString &key, ErrorInfo *error = nullptr);
 
+    // The same on the file's bytes, in memory.
+    static QString readIn(const QByteArray &file, const QString &section, const QString &key,
+                          const QString &defaultValue, int capacity);
+    static QByteArray writtenIn(const QByteArray &file, const QString &section, const QString &key,
+                                const QString &text);
+
 private:
     QString m_path;
 };
