@@ -10,6 +10,8 @@
 
 namespace {
 constexpr qsizetype kChunk = 1 << 16;
+// A writer's buffer starts small and doubles up to a chunk: a short file costs little.
+constexpr qsizetype kFirst = 1 << 12;
 }
 
 LineReader::LineReader(QIODevice *device)
@@ -26,8 +28,13 @@ bool LineReader::fill()
         m_pos = 0;
     }
     const qsizetype old = m_buffer.size();
-    m_buffer.resize(old + kChunk);
-    const qint64 got = m_device->read(m_buffer.data() + old, kChunk);
+    // A file or buffer of known size is read in pieces no larger than what is
+    // left of it (and one byte more, to see its end); a stream a chunk at a time.
+    qsizetype piece = kChunk;
+    if (!m_device->isSequential())
+        piece = qsizetype(qBound<qint64>(1, m_device->bytesAvailable() + 1, kChunk));
+    m_buffer.resize(old + piece);
+    const qint64 got = m_device->read(m_buffer.data() + old, piece);
     if (got <= 0) {
         m_buffer.resize(old);
         m_eof = true;
@@ -112,7 +119,7 @@ int LineReader::errorNumber() const
 
 LineWriter::LineWriter(QIODevice *device)
     : m_device(device)
-    , m_buffer(kChunk, Qt::Uninitialized)
+    , m_buffer(kFirst, Qt::Uninitialized)
 {
 }
 
@@ -123,7 +130,9 @@ LineWriter::~LineWriter()
 
 void LineWriter::makeRoom(qsizetype n)
 {
-    if (!m_device) {
+    // Doubled: without a device to any size, with one up to a chunk, which is
+    // then handed over whenever it is full.
+    if (!m_device || m_used + n <= kChunk) {
         m_buffer.resize(std::max(m_buffer.size() * 2, m_used + n));
         return;
     }
