@@ -188,6 +188,12 @@ void PlayersPane::pollNow()
 void PlayersPane::received(const QByteArray &datagram)
 {
     // A long table comes in several datagrams, a row cut between two of them.
+    // A datagram that begins a table begins a new answer (two polls crossed):
+    // what came before it is an older answer, never joined to this one.
+    if (ServerStatus::startsTable(datagram) && !m_replies.isEmpty()) {
+        m_replies.clear();
+        m_repliesBytes = 0;
+    }
     if (m_replies.isEmpty())
         m_collecting.start();
     else if (m_repliesBytes >= kMaxTableBytes || m_collecting.elapsed() >= kMaxTableMs)

@@ -46,6 +46,12 @@ QString withoutLeadingColour(QString text)
 
 } // namespace
 
+bool startsTable(const QByteArray &datagram)
+{
+    static const QByteArray header("\xff\xff\xff\xffprint\n", 10);
+    return datagram.startsWith(header) && QByteArrayView(datagram).sliced(header.size()).startsWith("map:");
+}
+
 QString joinReplies(const QList<QByteArray> &datagrams)
 {
     QString text;

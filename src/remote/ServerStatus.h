@@ -32,6 +32,9 @@ struct Table
 // The replies of one "status", joined: the datagrams' "print" headers removed,
 // the text read in the 8-bit code page. A row may be split between two datagrams.
 QString joinReplies(const QList<QByteArray> &datagrams);
+// Whether a reply datagram begins a status table ("map: ..."): the start of a
+// new answer, not the rest of one.
+bool startsTable(const QByteArray &datagram);
 
 // Reads the table by its header and dash lines: the columns before the name
 // where the dashes put them, the columns after it ("address" and "rate", or

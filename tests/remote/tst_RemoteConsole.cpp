@@ -260,6 +260,24 @@ private Q_SLOTS:
         QVERIFY(table->rowHeight(0) <= table->fontMetrics().height() * 3 / 2);
     }
 
+    // Two answers that cross (the pane asked twice before the first came): the
+    // table is the last answer's, never both joined into doubled rows.
+    void crossedAnswersGiveOneTable()
+    {
+        start();
+        PlayersPane &pane = console().players();
+        const QByteArray first = readBytes(fixture("remote/status_ioq3_1.dat"));
+        const QByteArray rest = readBytes(fixture("remote/status_ioq3_2.dat"));
+        ScriptedPeer peer({ScriptedPeer::Step{first}, ScriptedPeer::Step{rest}, ScriptedPeer::Step{first},
+                           ScriptedPeer::Step{rest}});
+        control<QLineEdit>("Txt_IP")->setText("127.0.0.1");
+        control<QLineEdit>("Txt_Port")->setText(QString::number(peer.port()));
+        pane.pollNow();
+        QTRY_VERIFY(pane.isVisible());
+        QTest::qWait(300);
+        QCOMPARE(pane.model().rowCount(), 12);
+    }
+
     // The players pane: a status asked on a socket of its own, the table read
     // from the recorded replies of a real server, none of it in the output box.
     void thePlayersPaneShowsTheTable()
