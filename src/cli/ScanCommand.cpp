@@ -23,11 +23,14 @@ Reads the .pk3 archives of every folder of the game folder and writes
 and the folders "scripts", "botnames" and "portraits" (bots), into the program
 folder.
 
-The archives are read in this process, and only the members wanted are read:
-links, encrypted members, names that are no plain text and members larger than
-such a file can be (16 MiB for a picture, 1 MiB for a script) never are. An
-archive whose wanted members would take more than 100 times its own size, or a
-scan that would write more than 2 GiB, is damaged. The new results replace the
+The archives are read in this process, on every core, and only the members
+wanted are read: links, encrypted members, names that are no plain text and
+members larger than such a file can be (16 MiB for a picture, 1 MiB for a
+script) never are. An archive whose wanted members would take more than 100
+times its own size, or a scan that would write more than its budget (2 GiB, or
+ScanBudget=N megabytes in the [Fragkit] section of Fragkit.ini), is damaged.
+When two archives bring the same file, the later one in the game's order stands.
+The new results replace the
 old ones only when the whole scan succeeded: a damaged archive, a folder that
 cannot be read or a failed write changes nothing, and each is named on standard
 error.
