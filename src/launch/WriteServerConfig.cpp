@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "launch/WriteServerConfig.h"
 
-#include "platform/PrivateFiles.h"
+#include "platform/FileSafety.h"
 
 #include "document/ConfigDocument.h"
 #include "document/ConsoleName.h"
@@ -111,16 +111,15 @@ constexpr std::array<char, 128> kLower = [] {
     return table;
 }();
 
-// A file made in memory and written whole at the end, so that a config
-// refused halfway leaves the old file as it was. Derived output: a failed
-// write may leave it partial. It can hold the rcon password: it is for its
+// A file made in memory and put in place whole at the end (a new file renamed
+// over the old one), so that a config refused halfway or a write that fails
+// leaves the old file as it was. It can hold the rcon password: it is for its
 // owner alone.
 class OutputFile
 {
 public:
     OutputFile(const QString &path, QStringList &narrowed)
-        : m_file(path)
-        , m_path(path)
+        : m_path(path)
         , m_narrowed(narrowed)
     {
         m_writer = std::make_unique<LineWriter>();
@@ -161,23 +160,17 @@ public:
     {
         const QByteArray bytes = m_writer->take();
         m_writer.reset();
-        const bool existed = QFileInfo::exists(m_path);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fail(ErrorInfo::fromFile(m_file, QDir::toNativeSeparators(m_path)));
-        if (PrivateFiles::narrow(m_file) && existed)
+        // An old file others could read is said to be theirs no longer.
+        const QFileInfo old(m_path);
+        const bool wider = old.exists() && !old.isSymLink() &&
+                           (old.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::WriteOther));
+        QString reason;
+        // Made again at every start: renamed into place without waiting for the disk.
+        if (!FileSafety::replace(m_path, bytes, 0600, std::nullopt, &reason, FileSafety::Durability::Unsynced))
+            return fail(ErrorInfo{QDir::toNativeSeparators(m_path), reason, 0});
+        if (wider)
             m_narrowed.append(m_path);
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            // A disk that fills up takes part of a write without a word; the
-            // write of the rest then fails with the system's reason.
-            const qint64 written = m_file.write(bytes.constData() + done, bytes.size() - done);
-            if (written <= 0)
-                return fail(ErrorInfo::fromFailedWrite(m_file, QDir::toNativeSeparators(m_path)));
-            done += qsizetype(written);
-        }
-        m_file.close();
-        if (m_file.error() != QFileDevice::NoError)
-            return fail(ErrorInfo::fromFile(m_file, QDir::toNativeSeparators(m_path)));
         return true;
     }
     ErrorInfo error() const { return *m_error; }

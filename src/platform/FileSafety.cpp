@@ -93,7 +93,7 @@ QString notRegular(const QString &path)
 }
 
 bool replace(const QString &path, const QByteArray &bytes, mode_t mode, std::optional<gid_t> group,
-             QString *error)
+             QString *error, Durability durability)
 {
     auto fail = [error](const QString &reason) {
         if (error)
@@ -118,7 +118,7 @@ bool replace(const QString &path, const QByteArray &bytes, mode_t mode, std::opt
         return abandon(errno);
     if (!writeAll(fd, bytes))
         return abandon(errno ? errno : ENOSPC);
-    if (::fsync(fd) != 0)
+    if (durability == Durability::Synced && ::fsync(fd) != 0)
         return abandon(errno);
     if (::close(fd) != 0) {
         const int number = errno;

@@ -28,8 +28,16 @@ QString notRegular(const QString &path);
 // path is replaced, never followed, and the old file stays whole until the new
 // one is complete. The file gets mode exactly (whatever the umask) and, when
 // group is given, that group. False, with the system's reason, when it failed.
+// Durable: the new file is on the disk before it takes the old one's place; a
+// file made again at every use (a generated config) may leave that to the system.
+enum class Durability
+{
+    Synced,
+    Unsynced
+};
 bool replace(const QString &path, const QByteArray &bytes, mode_t mode,
-             std::optional<gid_t> group = std::nullopt, QString *error = nullptr);
+             std::optional<gid_t> group = std::nullopt, QString *error = nullptr,
+             Durability durability = Durability::Synced);
 
 // Opens path to append to it, creating it with mode; a link at path is refused,
 // never followed.

@@ -29,9 +29,10 @@ bool LineReader::fill()
     }
     const qsizetype old = m_buffer.size();
     // A file or buffer of known size is read in pieces no larger than what is
-    // left of it (and one byte more, to see its end); a stream a chunk at a time.
+    // left of it (and one byte more, to see its end); a stream, or a file that
+    // tells no size (as /proc's do), a chunk at a time.
     qsizetype piece = kChunk;
-    if (!m_device->isSequential())
+    if (!m_device->isSequential() && m_device->size() > 0)
         piece = qsizetype(qBound<qint64>(1, m_device->bytesAvailable() + 1, kChunk));
     m_buffer.resize(old + piece);
     const qint64 got = m_device->read(m_buffer.data() + old, piece);

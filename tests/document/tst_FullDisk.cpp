@@ -202,6 +202,8 @@ private Q_SLOTS:
         input.document = &document;
         input.current_mod_dir = QStringLiteral("baseq3");
         input.output_folder = m_tmp.path();
+        // The last config written stays whole, and nothing is left beside it.
+        QVERIFY(writeBytes(path(file), kOld));
         ServerConfigResult result;
         {
             FileSizeLimit limit(kLimit);
@@ -211,6 +213,8 @@ private Q_SLOTS:
         QCOMPARE(result.last_error_message, kConfigFileError);
         QVERIFY(result.system_error);
         QVERIFY2(result.system_error->component.endsWith(file), qPrintable(result.system_error->component));
+        QCOMPARE(readBytes(path(file)), kOld);
+        QCOMPARE(QDir(m_tmp.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".cfg.")), QStringList());
     }
 
     void copyIntoTheGameFolderKeepsTheOldCopy()

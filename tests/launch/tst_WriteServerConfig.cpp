@@ -409,6 +409,24 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(out("pbsv.cfg")));
     }
 
+    // A link someone left at Fragkit.cfg is replaced by the new file, never
+    // written through; the file is for its owner alone.
+    void aLinkAtTheConfigIsReplacedNotFollowed()
+    {
+        ConfigDocument doc;
+        add(doc, SectionId::Maps, MapRow{"q3dm1", "10", "20", "0", "FFA"});
+        const QString elsewhere = out("elsewhere.txt");
+        QVERIFY(writeBytes(elsewhere, "someone else's file\n"));
+        QVERIFY(QFile::link(elsewhere, out("Fragkit.cfg")));
+        QVERIFY(WriteServerConfig(input(doc)).ok);
+        QCOMPARE(readBytes(elsewhere), QByteArray("someone else's file\n"));
+        const QFileInfo written(out("Fragkit.cfg"));
+        QVERIFY(!written.isSymLink());
+        QVERIFY(readBytes(out("Fragkit.cfg")).contains("map q3dm1"));
+        QCOMPARE(written.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
     void outputThatCannotBeWrittenIsAConfigfileError()
     {
         ConfigDocument doc;
