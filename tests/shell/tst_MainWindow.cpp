@@ -71,6 +71,20 @@ class TstMainWindow : public QObject
     void clickNode(MainWindow &, int number) { m_fx->clickNode(number); }
     static void click(QWidget *dialog, const char *name) { clickButton(dialog, name); }
 
+    // The new setup's server on a free port under a name: the template's net_port
+    // (Command Line, row 2) and server name (Server, row 1). The port.
+    quint16 serveOnAFreePort(const QString &name)
+    {
+        const quint16 port = freeUdpPort();
+        for (auto [id, row, value] : {std::tuple{SectionId::CommandLine, 2, QString::number(port)},
+                                      std::tuple{SectionId::Server, 1, name}}) {
+            auto item = std::get<CvarRow>(main().document().section(id)->rowAt(row));
+            item.setField(CvarRow::Value, value);
+            main().document().section(id)->replaceAt(row, item);
+        }
+        return port;
+    }
+
     void start(const QByteArray &settings = {})
     {
         m_fx = std::make_unique<GuiFixture>(settings);
@@ -290,14 +304,7 @@ private Q_SLOTS:
             QVERIFY(writeProgram(server, program));
         m_fx->fakes.processes->realStarts = true;
         newDocument();
-        // The template's net_port (command line, row 2) and server name (Server, row 1).
-        const quint16 port = freeUdpPort();
-        for (auto [id, row, value] : {std::tuple{SectionId::CommandLine, 2, QString::number(port)},
-                                      std::tuple{SectionId::Server, 1, QStringLiteral("^1Watched")}}) {
-            auto item = std::get<CvarRow>(main().document().section(id)->rowAt(row));
-            item.setField(CvarRow::Value, value);
-            main().document().section(id)->replaceAt(row, item);
-        }
+        const quint16 port = serveOnAFreePort("^1Watched");
         prompter().expect(Kind::YesNo, ShellTexts::kSaveChanges, false);
         whenModal([](QWidget *dialog) { click(dialog, "Cmd_Go"); });
         action(main(), "MnuRun_StartQuakeIIIArena")->trigger();
@@ -321,13 +328,7 @@ private Q_SLOTS:
         m_fx->fakes.processes->realStarts = true;
         QVERIFY(main().context().store.write(SettingsStore::kMainSection, RemoteTexts::kRefreshKey, "1"));
         newDocument();
-        const quint16 port = freeUdpPort();
-        for (auto [id, row, value] : {std::tuple{SectionId::CommandLine, 2, QString::number(port)},
-                                      std::tuple{SectionId::Server, 1, QStringLiteral("Watched")}}) {
-            auto item = std::get<CvarRow>(main().document().section(id)->rowAt(row));
-            item.setField(CvarRow::Value, value);
-            main().document().section(id)->replaceAt(row, item);
-        }
+        const quint16 port = serveOnAFreePort("Watched");
         main().document().setDocumentChanged(false);
         whenModal([](QWidget *dialog) { click(dialog, "Cmd_Go"); });
         action(main(), "MnuRun_StartQuakeIIIArena")->trigger();
@@ -357,13 +358,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(FAKE_Q3SERVER, server));
         m_fx->fakes.processes->realStarts = true;
         newDocument();
-        const quint16 port = freeUdpPort();
-        for (auto [id, row, value] : {std::tuple{SectionId::CommandLine, 2, QString::number(port)},
-                                      std::tuple{SectionId::Server, 1, QStringLiteral("Watched")}}) {
-            auto item = std::get<CvarRow>(main().document().section(id)->rowAt(row));
-            item.setField(CvarRow::Value, value);
-            main().document().section(id)->replaceAt(row, item);
-        }
+        const quint16 port = serveOnAFreePort("Watched");
         main().document().setDocumentChanged(false);
         auto *line = main().findChild<QLabel *>("LblServerStatus");
         auto startQuake = [&] {
