@@ -610,7 +610,9 @@ void MapScanner::take(qsizetype index)
     for (const Wanted &w : std::as_const(out.wanted)) {
         if (m_stop)
             return;
-        if (archive->member(w.index).rawName != w.rawName) {
+        // Swapped between the passes: what was checked is not what would be read.
+        if (const PakArchive::Member now = archive->member(w.index);
+            now.rawName != w.rawName || now.size != w.size || now.special || now.encrypted) {
             out.damage = u"the archive changed while it was read"_s;
             return;
         }
