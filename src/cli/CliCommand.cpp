@@ -3,8 +3,12 @@
 
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
+#include "document/DocumentTexts.h"
+#include "document/ModTree.h"
 #include "launch/WriteServerConfig.h"
 #include "maps/MapScanner.h"
+#include "platform/FileLock.h"
+#include "platform/FileSafety.h"
 #include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
@@ -82,8 +86,54 @@ QString gameFolder(const QString &given, const QString &programFolder)
     return game;
 }
 
-bool loadDocument(Run &run, const QString &path, ConfigDocument &document)
+int resolveDocument(Run &run, const QString &given, QString &path)
 {
+    path = given;
+    // A path is taken as one; a bare word that names no file may be a setup.
+    if (given.isEmpty() || given.contains(u'/') || QFileInfo(given).isSymLink() || QFileInfo::exists(given))
+        return kOk;
+    const QString programFolder = run.programFolder();
+    QStringList found; // "MOD: path", for the message
+    QStringList paths;
+    QFile menu(QDir(programFolder).filePath(DocumentTexts::kMenuFile));
+    if (!FileSafety::openRegular(menu)) {
+        if (const auto tree = ParseModTree(menu)) {
+            for (int number = 1; number <= tree->count(); ++number) {
+                const ModTreeNode &node = tree->node(number);
+                if (node.isDocument() && node.text == given) {
+                    const QString file = documentPath(programFolder, node.tag);
+                    if (!file.isEmpty()) {
+                        found.append(tree->node(tree->modNodeOf(number)).text + u": "_s + file);
+                        paths.append(file);
+                    }
+                }
+            }
+        }
+    }
+    if (found.isEmpty()) {
+        run.err << "fragkit-cli: \"" << given
+                << "\" is neither a file nor the name of a setup (\"fragkit-cli list\" shows the setups)"
+                << Qt::endl;
+        return kUnreadable;
+    }
+    if (found.size() > 1) {
+        run.err << "fragkit-cli: " << found.size() << " setups are named \"" << given
+                << "\"; give the path of the one meant:" << Qt::endl;
+        for (const QString &line : found)
+            run.err << "  " << line << Qt::endl;
+        return kUsage;
+    }
+    path = paths.first();
+    return kOk;
+}
+
+bool loadDocument(Run &run, const QString &given, ConfigDocument &document, QString *resolved)
+{
+    QString path;
+    if (resolveDocument(run, given, path) != kOk)
+        return false;
+    if (resolved)
+        *resolved = path;
     if (const auto problem = NotADocument(path)) {
         run.err << "fragkit-cli: " << path << ' ' << *problem << Qt::endl;
         return false;
@@ -94,6 +144,91 @@ bool loadDocument(Run &run, const QString &path, ConfigDocument &document)
         return false;
     }
     return true;
+}
+
+DocumentEdit::DocumentEdit()
+    : m_document(std::make_unique<ConfigDocument>())
+{
+}
+
+DocumentEdit::~DocumentEdit() = default;
+
+int DocumentEdit::open(Run &run, const QString &given)
+{
+    if (const int code = resolveDocument(run, given, m_path); code != kOk)
+        return code;
+    if (const auto problem = NotADocument(m_path)) {
+        run.err << "fragkit-cli: " << m_path << ' ' << *problem << Qt::endl;
+        return kUnreadable;
+    }
+    m_lock = std::make_unique<FileLock>(m_path, FileLock::Mode::ExistingFile);
+    if (m_lock->tryLock() == FileLock::Result::HeldByOther) {
+        run.err << "fragkit-cli: " << m_path
+                << " has changes in the Fragkit window that are not saved yet: save or drop them there "
+                   "first; nothing was written"
+                << Qt::endl;
+        return kFailed;
+    }
+    QString last_error_message;
+    if (!LoadConfigDocument(*m_document, m_path, last_error_message)) {
+        run.err << "fragkit-cli: " << m_path << ": " << QString(last_error_message).replace(u"\n\n"_s, u": "_s)
+                << Qt::endl;
+        return kUnreadable;
+    }
+    return kOk;
+}
+
+int DocumentEdit::save(Run &run)
+{
+    QString last_error_message;
+    if (SaveConfigDocument(*m_document, m_path, last_error_message))
+        return kOk;
+    run.err << "fragkit-cli: " << last_error_message.simplified() << "; nothing was written" << Qt::endl;
+    return kFailed;
+}
+
+int finishEdit(Run &run, DocumentEdit &edit, const DocumentEdits::Outcome &outcome)
+{
+    if (!outcome.refusal.isEmpty()) {
+        run.err << "fragkit-cli: " << outcome.refusal
+                << (outcome.refusal.endsWith(u'.') ? " Nothing was written." : "; nothing was written") << Qt::endl;
+        return kFailed;
+    }
+    if (!outcome.changed) {
+        run.out << "unchanged" << Qt::endl;
+        return kOk;
+    }
+    if (const int code = edit.save(run); code != kOk)
+        return code;
+    run.out << "changed" << Qt::endl;
+    return kOk;
+}
+
+void loadTemplate(Run &run, ConfigDocument &templateDocument)
+{
+    const QString file = QDir(run.programFolder())
+                             .filePath(DocumentTexts::kConfigsFolder + u'/' + DocumentTexts::kTemplateName);
+    QString ignored;
+    if (!NotADocument(file))
+        LoadConfigDocument(templateDocument, file, ignored);
+}
+
+void printTable(QTextStream &out, const QList<QStringList> &rows, const QString &indent)
+{
+    QList<qsizetype> widths;
+    for (const QStringList &row : rows) {
+        widths.resize(std::max(widths.size(), row.size()));
+        for (qsizetype i = 0; i < row.size(); ++i)
+            widths[i] = std::max(widths[i], row[i].size());
+    }
+    for (const QStringList &row : rows) {
+        QString line = indent;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            line += i + 1 < row.size() ? row[i].leftJustified(widths[i] + 2) : row[i];
+        while (line.endsWith(u' '))
+            line.chop(1);
+        out << line << Qt::endl;
+    }
 }
 
 int configFailed(QTextStream &err, const ServerConfigResult &result)

@@ -2,14 +2,17 @@
 #pragma once
 
 #include "cli/FragkitCli.h"
+#include "document/DocumentEdits.h"
 
 #include <QCommandLineParser>
 #include <QList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ConfigDocument;
+class FileLock;
 struct ServerConfigResult;
 
 // One command of fragkit-cli: its name, the line the overview gives it, and
@@ -19,6 +22,8 @@ namespace Cli {
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+// The commands that edit a setup: the document cannot be found or read.
+constexpr int kUnreadable = 3;
 
 // One run of one command.
 struct Run
@@ -61,9 +66,50 @@ QString absolute(const QString &path);
 // absolute and ending with "/", or empty when there is none.
 QString gameFolder(const QString &given, const QString &programFolder);
 
+// The file a DOCUMENT argument names: a file of that path, else the one setup
+// of the tree with that name. kOk with path set, else the exit code after
+// saying why: kUsage when several setups have the name, kUnreadable when
+// there is none.
+int resolveDocument(Run &run, const QString &given, QString &path);
+
 // Loads a document for a command, refusing a file that is not one of the
 // current version (saying which and why); false after saying what went wrong.
-bool loadDocument(Run &run, const QString &path, ConfigDocument &document);
+// given is a path or a setup's name; resolved, when given, gets the path.
+bool loadDocument(Run &run, const QString &given, ConfigDocument &document, QString *resolved = nullptr);
+
+// A setup opened to be changed. While it lives, the window cannot take the
+// document for changes of its own, and a window that already holds unsaved
+// changes of it makes the open refuse: neither loses the other's work.
+class DocumentEdit
+{
+public:
+    DocumentEdit();
+    ~DocumentEdit();
+    // kOk, else the exit code after saying why.
+    int open(Run &run, const QString &given);
+    // Writes the document whole (a new file renamed over the old); kOk, else
+    // kFailed after saying why.
+    int save(Run &run);
+
+    ConfigDocument &document() { return *m_document; }
+    const QString &path() const { return m_path; }
+
+private:
+    std::unique_ptr<ConfigDocument> m_document;
+    std::unique_ptr<FileLock> m_lock;
+    QString m_path;
+};
+
+// The end of an edit: a refusal said (kFailed), "unchanged" with nothing
+// written, or the document saved and "changed".
+int finishEdit(Run &run, DocumentEdit &edit, const DocumentEdits::Outcome &outcome);
+
+// The program folder's template document, on which new cvar rows are modelled;
+// empty when it is missing.
+void loadTemplate(Run &run, ConfigDocument &templateDocument);
+
+// Rows of words as columns, each as wide as its widest word; the last column unpadded.
+void printTable(QTextStream &out, const QList<QStringList> &rows, const QString &indent = QString());
 
 // The generator's failure: a terminal has no window to point at, so the file and the reason are named.
 int configFailed(QTextStream &err, const ServerConfigResult &result);
@@ -71,6 +117,14 @@ int configFailed(QTextStream &err, const ServerConfigResult &result);
 } // namespace Cli
 
 // The commands, in the order the overview lists them.
+Cli::Command newCommand();
+Cli::Command listCommand();
+Cli::Command showCommand();
+Cli::Command setCommand();
+Cli::Command unsetCommand();
+Cli::Command mapCommand();
+Cli::Command botCommand();
+Cli::Command exportCommand();
 Cli::Command generateCommand();
 Cli::Command importCommand();
 Cli::Command scanCommand();

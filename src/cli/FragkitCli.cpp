@@ -10,8 +10,10 @@ namespace {
 
 QList<Cli::Command> commands()
 {
-    return {generateCommand(), importCommand(), scanCommand(),  levelshotCommand(), rconCommand(),
-            checkCommand(),    launchCommand(), serveCommand(), serviceCommand(),   queryCommand()};
+    return {newCommand(),      listCommand(),   showCommand(),  setCommand(),     unsetCommand(),
+            mapCommand(),      botCommand(),    exportCommand(), importCommand(), generateCommand(),
+            scanCommand(),     levelshotCommand(), rconCommand(), checkCommand(),  launchCommand(),
+            serveCommand(),    serviceCommand(), queryCommand()};
 }
 
 QString overview()

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliCommand.h"
 
+#include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
+#include "document/DocumentJson.h"
 #include "document/DocumentTexts.h"
 #include "platform/ErrorInfo.h"
+#include "platform/FileLock.h"
 #include "platform/FileSafety.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SafeFile.h"
@@ -16,11 +19,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kHelp = uR"(Usage: fragkit-cli import FILE --out FILE
+const QString kHelp = uR"(Usage: fragkit-cli import FILE --out DOCUMENT
 
 Converts a document of version 4, 5 or 6 into a version 6 document and prints the
-message the document carries, if any.
+message the document carries, if any; or makes the document of a JSON file in
+the layout "fragkit-cli export" writes (the README describes it). DOCUMENT is a
+path, or the name of a setup of the tree, whose document is then replaced.
 )"_s;
+
+// The document of a JSON file, written whole to target.
+int importJson(Cli::Run &run, const QByteArray &json, const QString &target)
+{
+    ConfigDocument document;
+    QString error;
+    if (!DocumentJson::read(json, document, error)) {
+        run.err << "fragkit-cli: " << error << "; nothing was written" << Qt::endl;
+        return Cli::kFailed;
+    }
+    QString last_error_message;
+    if (!SaveConfigDocument(document, target, last_error_message)) {
+        run.err << "fragkit-cli: " << last_error_message.simplified() << "; nothing was written" << Qt::endl;
+        return Cli::kFailed;
+    }
+    return Cli::kOk;
+}
 
 int import(Cli::Run &run)
 {
@@ -33,14 +55,35 @@ int import(Cli::Run &run)
     if (operands.size() > 1)
         return Cli::usageError(run.err, u"only one file can be imported at a time"_s);
     const QString source = operands.value(0);
-    const QString target = parser.value(out);
+    QString target = parser.value(out);
     if (source.isEmpty() || target.isEmpty())
-        return Cli::usageError(run.err, u"import needs a FILE and --out FILE"_s);
+        return Cli::usageError(run.err, u"import needs a FILE and --out DOCUMENT"_s);
+    if (const int code = Cli::resolveDocument(run, target, target); code == Cli::kUsage)
+        return code;
+    else if (code != Cli::kOk)
+        target = parser.value(out); // no setup of that name: a new file
+    // A window with unsaved changes of the document keeps them.
+    FileLock windowChanges(target, FileLock::Mode::ExistingFile);
+    if (windowChanges.tryLock() == FileLock::Result::HeldByOther) {
+        run.err << "fragkit-cli: " << target
+                << " has changes in the Fragkit window that are not saved yet: save or drop them there "
+                   "first; nothing was written"
+                << Qt::endl;
+        return Cli::kFailed;
+    }
 
     QFile in(source);
     if (const auto problem = FileSafety::openRegular(in)) {
         run.err << problem->generalErrorText() << Qt::endl;
         return Cli::kFailed;
+    }
+    if (DocumentJson::looksLikeJson(in.peek(4096))) {
+        constexpr qint64 kLargestJson = 256LL << 20;
+        if (in.size() > kLargestJson) {
+            run.err << "fragkit-cli: " << source << " is larger than a setup's JSON can be (256 MB)" << Qt::endl;
+            return Cli::kFailed;
+        }
+        return importJson(run, in.readAll(), target);
     }
     QSaveFile outFile(target);
     if (!outFile.open(QIODevice::WriteOnly)) {

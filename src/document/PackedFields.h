@@ -15,6 +15,7 @@ template <std::size_t N> class PackedFields
 {
 public:
     static constexpr char16_t kSeparator = 0x00A4;
+    static constexpr std::size_t fieldCount() { return N; }
 
     PackedFields()
         : m_text(int(N - 1), QChar(kSeparator))

@@ -10,8 +10,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-FileLock::FileLock(const QString &path)
+FileLock::FileLock(const QString &path, Mode mode)
     : m_path(path)
+    , m_mode(mode)
 {
 }
 
@@ -24,8 +25,9 @@ FileLock::Result FileLock::tryLock()
 {
     if (m_fd >= 0)
         return Result::Acquired;
-    const int fd =
-        ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A lock of a file of data needs no right to write it, and never makes one.
+    const int flags = m_mode == Mode::MakeFile ? O_RDWR | O_CREAT : O_RDONLY | O_NONBLOCK;
+    const int fd = ::open(QFile::encodeName(m_path).constData(), flags | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         return Result::Unavailable;

@@ -9,7 +9,12 @@
 class FileLock
 {
 public:
-    explicit FileLock(const QString &path);
+    enum class Mode
+    {
+        MakeFile,     // the lock's own file, made when missing
+        ExistingFile, // a file of data: never made, opened for reading only
+    };
+    explicit FileLock(const QString &path, Mode mode = Mode::MakeFile);
     ~FileLock();
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
@@ -27,6 +32,7 @@ public:
 
 private:
     QString m_path;
+    Mode m_mode;
     QString m_error;
     int m_fd = -1;
 };

@@ -111,6 +111,10 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
         for (int number : m_tree.tree().expandedNodes())
             m_treeView->expand(m_tree.indexOf(number));
     });
+    // The command line may change the tree and the documents while the window is open.
+    connect(&m_document, &ConfigDocument::documentChangedChanged, &m_outside, &OutsideChanges::setUnsaved);
+    connect(&m_outside, &OutsideChanges::treeReplaced, this, &MainWindow::treeReplacedOutside);
+    connect(&m_outside, &OutsideChanges::documentReplaced, this, &MainWindow::documentReplacedOutside);
     connect(&m_tree, &ModTreeModel::renameRefused, this,
             [this] { m_context.services.prompter->information(this, DocumentTexts::kUnstorableText); });
     row->addWidget(m_treeView);
@@ -313,6 +317,7 @@ void MainWindow::setCurrent(const QString &modDir, const QString &fileName)
     m_document.current_file_name = fileName;
     m_panels[1]->setText(modDir);
     m_panels[3]->setText(fileName);
+    m_outside.followDocument(fileName.isEmpty() ? QString() : documentPath(m_context.programFolder, fileName));
 }
 
 bool MainWindow::load()
@@ -325,6 +330,7 @@ bool MainWindow::load()
         return false;
     }
     m_tree.setTree(*read.tree);
+    m_outside.followTree(m_context.path(DocumentTexts::kMenuFile));
     // From now on every change of the tree is written at once: a kill or a
     // logout loses nothing of it.
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
@@ -378,7 +384,9 @@ bool MainWindow::saveCurrentDocument()
         ok = SaveConfigDocument(m_document,
                                 documentPath(m_context.programFolder, m_document.current_file_name), error);
     }
-    if (!ok)
+    if (ok)
+        m_outside.noteDocument();
+    else
         m_context.services.prompter->information(this, error);
     return ok;
 }
@@ -413,21 +421,8 @@ void MainWindow::SelectTreeNode(int number)
         setWindowTitle(u"Fragkit"_s);
         modCheck(node);
     } else {
-        QString error;
-        bool ok;
-        {
-            WaitCursor wait;
-            m_document.clear();
-            m_colorName->clear();
-            ok = LoadConfigDocument(m_document, documentPath(m_context.programFolder, node.tag), error);
-        }
-        if (!ok) {
-            applyCommandState(CommandState::LoadFailure);
-            setDocumentShown(false);
-            setCurrent({}, {});
-            m_context.services.prompter->information(this, error);
+        if (!loadCurrentDocument(node))
             return;
-        }
         applyCommandState(CommandState::Document);
         setDocumentShown(true);
         fitUnsetColumns();
@@ -449,6 +444,67 @@ void MainWindow::SelectTreeNode(int number)
     }
     if (m_lastTreeButton == Qt::RightButton)
         popupFileMenu(QCursor::pos());
+}
+
+bool MainWindow::loadCurrentDocument(const ModTreeNode &node)
+{
+    QString error;
+    bool ok;
+    {
+        WaitCursor wait;
+        m_document.clear();
+        m_colorName->clear();
+        ok = LoadConfigDocument(m_document, documentPath(m_context.programFolder, node.tag), error);
+    }
+    if (!ok) {
+        applyCommandState(CommandState::LoadFailure);
+        setDocumentShown(false);
+        setCurrent({}, {});
+        m_context.services.prompter->information(this, error);
+    }
+    return ok;
+}
+
+void MainWindow::treeReplacedOutside()
+{
+    const ModTreeReadResult read = ReadModTree(m_context.path(DocumentTexts::kMenuFile));
+    // A damaged file stays as the window has it: its next write mends it.
+    if (!read.tree)
+        return;
+    ModTree tree = *read.tree;
+    for (const int number : m_tree.tree().expandedNodes())
+        tree.setExpanded(number, true);
+    // The node shown stays chosen, wherever the new tree has it.
+    const std::optional<ModTreeNode> shown =
+        m_selected > 0 ? std::optional(m_tree.node(m_selected)) : std::nullopt;
+    m_tree.setTree(tree);
+    m_selected = 0;
+    for (int number = 1; shown && number <= tree.count(); ++number) {
+        if (tree.node(number).tag == shown->tag && tree.node(number).text == shown->text) {
+            m_selected = number;
+            break;
+        }
+    }
+    if (m_selected > 0)
+        m_treeView->setCurrentIndex(m_tree.indexOf(m_selected));
+}
+
+void MainWindow::documentReplacedOutside()
+{
+    if (m_selected == 0 || m_document.current_file_name.isEmpty())
+        return;
+    const ModTreeNode node = m_tree.node(m_selected);
+    if (m_document.document_changed()) {
+        const QString file = documentPath(m_context.programFolder, node.tag);
+        if (!m_context.services.prompter->questionYesNo(
+                this, changedOutside(node.text, QDir::toNativeSeparators(file)))) {
+            // The changes stay, and the file is held for them again.
+            m_outside.setUnsaved(true);
+            return;
+        }
+        m_document.setDocumentChanged(false);
+    }
+    loadCurrentDocument(node);
 }
 
 void MainWindow::popupFileMenu(const QPoint &at)
@@ -690,6 +746,7 @@ void MainWindow::writeTree()
     ErrorInfo error;
     if (!WriteModTree(m_tree.tree(), m_context.path(DocumentTexts::kMenuFile), &error))
         reportFailure(error);
+    m_outside.noteTree();
 }
 
 void MainWindow::reportFailure(const ErrorInfo &error)

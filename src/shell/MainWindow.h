@@ -4,6 +4,7 @@
 #include "document/CommandTable.h"
 #include "document/ConfigDocument.h"
 #include "document/ModTreeModel.h"
+#include "document/OutsideChanges.h"
 #include "document/WindowSeam.h"
 #include "platform/AppContext.h"
 #include "shell/ColumnLayout.h"
@@ -131,6 +132,11 @@ private:
     // "Menu.dat" is written whenever the tree changes, not only at the close.
     void writeTreeSoon();
     void writeTree();
+    // fragkit-cli (or another program) replaced the tree file or the open document.
+    void treeReplacedOutside();
+    void documentReplacedOutside();
+    // Reads the current document's file again; false after saying why it failed.
+    bool loadCurrentDocument(const ModTreeNode &node);
 
     AppContext &m_context;
     SettingsDialog &m_settings;
@@ -144,6 +150,7 @@ private:
 
     ConfigDocument m_document;
     ModTreeModel m_tree;
+    OutsideChanges m_outside;
     int m_selected = 0;
     Qt::MouseButton m_lastTreeButton = Qt::NoButton;
     bool m_botsListFocused = false;

@@ -41,6 +41,14 @@ inline QString modNotFound(const QString &text, const QString &directory)
            QStringLiteral("] to this directory");
 }
 
+// fragkit-cli wrote the document while the window had changes of it.
+inline QString changedOutside(const QString &setup, const QString &file)
+{
+    return QStringLiteral("The setup %1 was changed by another program (%2).\n\n"
+                          "Load it as it is now, and drop the changes made here?")
+        .arg(setup, file);
+}
+
 // The MOD nodes shown open in the tree, kept across restarts.
 inline const QString kExpandedKey = QStringLiteral("Expanded");
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bots/LocalBotDatabase.h"
+#include "cli/FragkitCli.h"
 #include "document/AddModDialog.h"
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
@@ -89,6 +90,23 @@ class TstMainWindow : public QObject
     {
         m_fx = std::make_unique<GuiFixture>(settings);
         QVERIFY(m_fx->startShown());
+    }
+
+    // fragkit-cli on the window's program folder; its exit code and standard error.
+    std::pair<int, QString> cli(const QStringList &args)
+    {
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        CliContext context;
+        context.environment = QProcessEnvironment();
+        const int code = runFragkitCli(QStringList{"--home", m_fx->programFolder()} + args, outStream, errStream, context);
+        errStream.flush();
+        return {code, err};
+    }
+
+    QString hostName()
+    {
+        return std::get<CvarRow>(main().document().section(SectionId::Server)->rowAt(1)).value();
     }
 
     // SIGTERM to this process, as a logout sends it, answered as main() answers it.
@@ -441,6 +459,53 @@ private Q_SLOTS:
         endBySigterm();
         QCOMPARE(readBytes(file).contains("g_marker"), saved);
         QVERIFY(readBytes(m_fx->path("Fragkit.ini")).contains("Expanded="));
+    }
+
+    // The command line and the window on one program folder: each sees the
+    // other's saved work, and neither writes over the other's unsaved work.
+    void theCommandLineBesideTheWindow()
+    {
+        const int number = newDocument();
+        const QString file = m_fx->path("Data/" + main().treeModel().node(number).tag);
+        QCOMPARE(cli({"set", file, "sv_hostname", "From the shell"}).first, 0);
+        QTRY_COMPARE(hostName(), QStringLiteral("From the shell"));
+        QVERIFY(!main().document().document_changed());
+        QCOMPARE(cli({"new", "Made outside"}).first, 0);
+        QTRY_VERIFY(childTexts(main(), 1).contains("Made outside"));
+        QCOMPARE(main().selectedNode(), number);
+
+        // A change in the window that is not saved yet is never written over.
+        auto row = std::get<CvarRow>(main().document().section(SectionId::Server)->rowAt(1));
+        row.setField(CvarRow::Value, u"From the window");
+        main().document().section(SectionId::Server)->replaceAt(1, row);
+        const QByteArray bytes = readBytes(file);
+        const auto [code, err] = cli({"set", file, "sv_hostname", "Again"});
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains("has changes in the Fragkit window that are not saved yet"), qPrintable(err));
+        QCOMPARE(readBytes(file), bytes);
+        // A program that does not ask first gets its write seen, and the window asks.
+        ConfigDocument outside;
+        QString error;
+        QVERIFY(LoadConfigDocument(outside, file, error));
+        auto other = std::get<CvarRow>(outside.section(SectionId::Server)->rowAt(1));
+        other.setField(CvarRow::Value, u"Written anyway");
+        outside.section(SectionId::Server)->replaceAt(1, other);
+        prompter().expect(Kind::YesNo,
+                          ShellTexts::changedOutside(main().treeModel().node(number).text,
+                                                     QDir::toNativeSeparators(file)),
+                          false);
+        QVERIFY(SaveConfigDocument(outside, file, error));
+        QTRY_VERIFY(prompter().allAnswered());
+        QCOMPARE(hostName(), QStringLiteral("From the window"));
+        QVERIFY(main().document().document_changed());
+        // Kept: the file is held for the window again.
+        QCOMPARE(cli({"set", file, "sv_hostname", "Again"}).first, 1);
+
+        // Saved, the window lets the command line go on.
+        action(main(), "MnuFile_Save")->trigger();
+        QVERIFY(!main().document().document_changed());
+        QCOMPARE(cli({"set", file, "sv_hostname", "Again"}).first, 0);
+        QTRY_COMPARE(hostName(), QStringLiteral("Again"));
     }
 
     // F2, a new name typed, and then SIGTERM: the name is kept as Return would keep it.

@@ -1,0 +1,434 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/FragkitCli.h"
+#include "document/ConfigDocument.h"
+#include "document/ConfigFile.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace TestSupport;
+
+namespace {
+struct Run
+{
+    int code;
+    QString out;
+    QString err;
+};
+} // namespace
+
+// The life of a setup on the command line: new, list, show, set, map, bot,
+// export and import, over a program folder of the temporary folder.
+class TstSetupCommands : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString path(const QString &name) const { return QDir(m_tmp.path()).filePath(name); }
+    QString home() const { return path("home"); }
+
+    Run run(QStringList args) const
+    {
+        Run r;
+        QTextStream out(&r.out);
+        QTextStream err(&r.err);
+        CliContext context;
+        context.environment = QProcessEnvironment();
+        args.prepend(home());
+        args.prepend(QStringLiteral("--home"));
+        r.code = runFragkitCli(args, out, err, context);
+        out.flush();
+        err.flush();
+        return r;
+    }
+
+    // A new setup of that name; its document's path.
+    QString make(const QString &name, const QStringList &options = {})
+    {
+        const Run r = run(QStringList{"new", name} + options);
+        if (r.code != 0)
+            qWarning() << r.err;
+        return r.out.trimmed();
+    }
+
+    static CvarRow cvarRow(const QString &file, SectionId id, const QString &cvar)
+    {
+        ConfigDocument document;
+        QString error;
+        if (!LoadConfigDocument(document, file, error))
+            return {};
+        const SectionModel &section = *document.section(id);
+        for (int p = 1; p <= section.count(); ++p) {
+            const auto &row = std::get<CvarRow>(section.rowAt(p));
+            if (row.cvar() == cvar)
+                return row;
+        }
+        return {};
+    }
+
+    static QList<ConfigItem> rowsOf(const QString &file, SectionId id)
+    {
+        ConfigDocument document;
+        QString error;
+        LoadConfigDocument(document, file, error);
+        return document.section(id)->rows();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(m_tmp.path()).removeRecursively();
+        QDir().mkpath(home());
+    }
+
+    void aNewSetupIsMadeFromTheTemplateAndListed()
+    {
+        const QString doc = make("My server");
+        QVERIFY(QFileInfo(doc).isFile());
+        QCOMPARE(QFileInfo(doc).absolutePath(), QDir(home()).filePath("Data"));
+        QCOMPARE(readBytes(doc), readBytes(path("home/configs/Default.frk")));
+        // Under the first MOD of baseq3, as the tree file says.
+        QVERIFY(readBytes(path("home/Menu.dat")).contains("My server\xa4" + QFileInfo(doc).fileName().toLatin1() + "\xa4" "1"));
+
+        const QString ctf = make("Flags", {"--mod", "Capture the Flag"});
+        const QString osp = make("Tourney", {"--mod", "osp", "--from", "My server"});
+        QCOMPARE(readBytes(osp), readBytes(doc));
+        const Run listed = run({"list"});
+        QCOMPARE(listed.code, 0);
+        QVERIFY2(listed.out.contains("Tournament (baseq3)\n  My server  " + doc + "\n"), qPrintable(listed.out));
+        QVERIFY(listed.out.contains("Capture the Flag (baseq3)\n  Flags  " + ctf + "\n"));
+        QVERIFY(listed.out.endsWith("osp (osp)\n  Tourney  " + osp + "\n"));
+        const Run json = run({"list", "--json"});
+        QVERIFY(json.out.contains("\"directory\": \"osp\""));
+        QVERIFY(json.out.contains("\"path\": \"" + osp + "\""));
+
+        // A name the MOD already has is refused, and nothing is made.
+        const QByteArray menu = readBytes(path("home/Menu.dat"));
+        const Run again = run({"new", "My server"});
+        QCOMPARE(again.code, 1);
+        QVERIFY(again.err.contains("already has a setup called \"My server\""));
+        QCOMPARE(readBytes(path("home/Menu.dat")), menu);
+        QCOMPARE(QDir(path("home/Data")).entryList(QDir::Files).size(), 3);
+    }
+
+    void setChangesOnceAndThenLeavesTheFileAlone()
+    {
+        const QString doc = make("S");
+        const Run first = run({"set", "S", "SV_HOSTNAME", "Frag zone"});
+        QCOMPARE(first.code, 0);
+        QCOMPARE(first.out, QStringLiteral("changed\n"));
+        // The row's own spelling stays; the game compares names without case.
+        QCOMPARE(cvarRow(doc, SectionId::Server, "sv_hostname").value(), QStringLiteral("Frag zone"));
+
+        const QByteArray bytes = readBytes(doc);
+        const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+        {
+            QFile file(doc);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        const Run second = run({"set", doc, "sv_hostname", "Frag zone"});
+        QCOMPARE(second.code, 0);
+        QCOMPARE(second.out, QStringLiteral("unchanged\n"));
+        QCOMPARE(readBytes(doc), bytes);
+        QCOMPARE(QFileInfo(doc).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    }
+
+    void aNewCvarGoesWhereTheTemplateHasIt_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<SectionId>("section");
+        QTest::addColumn<QString>("row"); // type, cvar, value, description joined by "|"
+        QTest::newRow("unknown: Server, named after itself")
+            << QStringList{"g_newthing", "5"} << SectionId::Server << "set|g_newthing|5|g_newthing";
+        QTest::newRow("the template's section and description")
+            << QStringList{"bot_nochat", "0"} << SectionId::Bots_Settings << "set|bot_nochat|0|Silent bots";
+        QTest::newRow("the section given") << QStringList{"g_newthing", "1", "--section", "MOD"}
+                                           << SectionId::Q3Mod << "set|g_newthing|1|g_newthing";
+        QTest::newRow("the command line takes +set") << QStringList{"fs_basepath", "/srv", "--section", "CommandLine"}
+                                                     << SectionId::CommandLine << "+set|fs_basepath|/srv|fs_basepath";
+        QTest::newRow("added switched off") << QStringList{"g_newthing", "2", "--off"} << SectionId::Server
+                                            << "//|g_newthing|2|g_newthing";
+        QTest::newRow("switched on with the template's type")
+            << QStringList{"rconPassword", "--on"} << SectionId::Server << "set|rconPassword||Remote control password";
+        QTest::newRow("switched off") << QStringList{"sv_pure", "--off"} << SectionId::Server << "//|sv_pure|1|Pure server";
+    }
+    void aNewCvarGoesWhereTheTemplateHasIt()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(SectionId, section);
+        QFETCH(QString, row);
+        const QString doc = make("S");
+        if (args.first() == "bot_nochat")
+            QCOMPARE(run({"unset", "S", "bot_nochat"}).out, QStringLiteral("changed\n"));
+        const Run r = run(QStringList{"set", "S"} + args);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("changed\n"));
+        const CvarRow made = cvarRow(doc, section, args.first());
+        QCOMPARE(QStringList({made.set_type(), made.cvar(), made.value(), made.description()}).join('|'), row);
+    }
+
+    void unsetRemovesEveryRowOfTheCvar()
+    {
+        const QString doc = make("S");
+        QCOMPARE(run({"set", "S", "g_motd", "again", "--section", "Info"}).out, QStringLiteral("changed\n"));
+        QCOMPARE(run({"unset", "S", "G_MOTD"}).out, QStringLiteral("changed\n"));
+        QCOMPARE(cvarRow(doc, SectionId::Server, "g_motd").cvar(), QString());
+        QCOMPARE(run({"unset", "S", "g_motd"}).out, QStringLiteral("unchanged\n"));
+    }
+
+    void theRotationAsTheMapEditorMakesIt()
+    {
+        const QString doc = make("S");
+        QVERIFY(QFile::copy(fixture("maps/Maplist.dat"), path("home/Maplist.dat")));
+        Run r = run({"map", "add", "S", "q3ctf1", "--gametype", "ctf", "--capturelimit", "8", "--at", "1"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.err, QString());
+        r = run({"map", "add", "S", "oa_dm8"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.err.contains("warning: the last maps scan did not find oa_dm8; did you mean oa_dm7?"),
+                 qPrintable(r.err));
+        QList<ConfigItem> maps = rowsOf(doc, SectionId::Maps);
+        QCOMPARE(maps.size(), 5);
+        QCOMPARE(std::get<MapRow>(maps.first()).joined(), MapRow("q3ctf1", "0", "0", "8", "CTF").joined());
+        QCOMPARE(std::get<MapRow>(maps.last()).joined(), MapRow("oa_dm8", "0", "0", "0", "FFA").joined());
+
+        r = run({"map", "list", "S"});
+        QVERIFY(r.out.startsWith("1  q3ctf1      CTF         timelimit 0   fraglimit 0   capturelimit 8\n"));
+        QCOMPARE(run({"map", "remove", "S", "Q3DM17"}).out, QStringLiteral("changed\n"));
+        QCOMPARE(run({"map", "remove", "S", "1"}).out, QStringLiteral("changed\n"));
+        QCOMPARE(run({"map", "remove", "S", "q3dm17"}).out, QStringLiteral("unchanged\n"));
+        maps = rowsOf(doc, SectionId::Maps);
+        QCOMPARE(maps.size(), 3);
+        QCOMPARE(std::get<MapRow>(maps.first()).map_name(), QStringLiteral("q3dm6"));
+    }
+
+    void botsAsTheBotEditorMakesThem()
+    {
+        const QString doc = make("S");
+        QCOMPARE(run({"bot", "add", "S", "anarki"}).code, 0);
+        QCOMPARE(run({"bot", "add", "S", "Sarge", "--name", "^1Boss", "--skill", "5", "--team", "free", "--delay",
+                      "0"})
+                     .code,
+                 0);
+        QList<ConfigItem> bots = rowsOf(doc, SectionId::Manual_Bots);
+        QCOMPARE(bots.size(), 5);
+        QCOMPARE(std::get<BotRow>(bots[3]).joined(), BotRow("Anarki", "Anarki", "Hurt Me Plenty", "blue", "20").joined());
+        QCOMPARE(std::get<BotRow>(bots[4]).joined(), BotRow("^1Boss", "Sarge", "Nightmare!", "free", "0").joined());
+        const Run unknown = run({"bot", "add", "S", "sarg"});
+        QCOMPARE(unknown.code, 1);
+        QVERIFY(unknown.err.contains("there is no bot character sarg; did you mean Sarge?"));
+        // By the name as players read it, without its colours.
+        QCOMPARE(run({"bot", "remove", "S", "boss"}).out, QStringLiteral("changed\n"));
+        QCOMPARE(run({"bot", "remove", "S", "1"}).out, QStringLiteral("changed\n"));
+        bots = rowsOf(doc, SectionId::Manual_Bots);
+        QCOMPARE(bots.size(), 3);
+        QCOMPARE(std::get<BotRow>(bots.first()).name(), QStringLiteral("^4Visor"));
+        QVERIFY(run({"bot", "list", "S"}).out.startsWith("1  ^4Visor  Visor   Bring It On     blue  delay 20\n"));
+    }
+
+    void showHidesPasswords()
+    {
+        make("S");
+        QCOMPARE(run({"set", "S", "rconPassword", "hunter2", "--on"}).code, 0);
+        const Run table = run({"show", "S", "--section", "Server"});
+        QCOMPARE(table.code, 0);
+        QVERIFY2(table.out.startsWith("Server\n  set  sv_hostname "), qPrintable(table.out));
+        QVERIFY(table.out.contains("rconPassword       ********"));
+        QVERIFY(!table.out.contains("hunter2"));
+        QVERIFY(!run({"show", "S", "--json"}).out.contains("hunter2"));
+        QVERIFY(run({"export", "S"}).out.contains("\"value\": \"hunter2\""));
+    }
+
+    // Whatever a document holds comes back from its JSON byte for byte.
+    void exportThenImportGivesTheSameBytes_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("every section") << fixture("document/every_section.saved.frk") << QString();
+        QTest::newRow("the template") << QStringLiteral(FRAGKIT_SOURCE_DIR "/resources/seed/configs/Default.frk")
+                                      << QString();
+        // Comments and extra fields are no part of a setup: the JSON holds it as it is saved.
+        QTest::newRow("lines that are no rows") << fixture("document/every_section.frk")
+                                                << fixture("document/every_section.saved.frk");
+    }
+    void exportThenImportGivesTheSameBytes()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, expected);
+        const Run exported = run({"export", source, "--json"});
+        QCOMPARE(exported.code, 0);
+        QCOMPARE(exported.err.isEmpty(), expected.isEmpty());
+        QVERIFY(writeBytes(path("setup.json"), exported.out.toUtf8()));
+        const Run imported = run({"import", path("setup.json"), "--out", path("back.frk")});
+        QCOMPARE(imported.code, 0);
+        QCOMPARE(readBytes(path("back.frk")), readBytes(expected.isEmpty() ? source : expected));
+    }
+
+    void editedSetupsComeBackFromTheirJson()
+    {
+        const QString doc = make("S");
+        run({"set", "S", "sv_hostname", "René's \u20ac server\tof ^1red"});
+        run({"map", "add", "S", "q3dm7"});
+        run({"bot", "add", "S", "sarge"});
+        QVERIFY(writeBytes(path("s.json"), run({"export", "S"}).out.toUtf8()));
+        QCOMPARE(run({"import", path("s.json"), "--out", path("back.frk")}).code, 0);
+        QCOMPARE(readBytes(path("back.frk")), readBytes(doc));
+        // Into the setup itself, by its name.
+        QCOMPARE(run({"set", "S", "sv_hostname", "other"}).code, 0);
+        QCOMPARE(run({"import", path("s.json"), "--out", "S"}).code, 0);
+        QCOMPARE(readBytes(doc), readBytes(path("back.frk")));
+    }
+
+    void jsonAsATemplateEngineWritesIt()
+    {
+        QVERIFY(writeBytes(path("t.json"), R"({"fragkit_document": 6, "sections": {
+            "Maps": [{"map": "q3dm17", "timelimit": 15, "fraglimit": 30, "gametype": "FFA"}],
+            "Server": [{"type": "set", "cvar": "sv_hostname", "value": "Templated", "bold": true}]}})"));
+        const Run r = run({"import", path("t.json"), "--out", path("t.frk")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(readBytes(path("t.frk")),
+                 crlf({"[Fragkit_6]", "0002\xc2\xa4set\xc2\xa4sv_hostname\xc2\xa4Templated\xc2\xa4\xc2\xa4\xc2\xa4" "bold",
+                       "0008\xc2\xa4q3dm17\xc2\xa4" "15\xc2\xa4" "30\xc2\xa4\xc2\xa4" "FFA"}));
+    }
+
+    void badJsonWritesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("not JSON") << QByteArray("{\"fragkit_document\": 6,") << "the JSON cannot be read at byte";
+        QTest::newRow("no version") << QByteArray("{\"sections\": {}}") << "needs \"fragkit_document\": 6";
+        QTest::newRow("unknown section") << QByteArray(R"({"fragkit_document": 6, "sections": {"Sever": []}})")
+                                         << "the JSON has the section \"Sever\"";
+        QTest::newRow("unknown field")
+            << QByteArray(R"({"fragkit_document": 6, "sections": {"Maps": [{"map": "a", "limit": 5}]}})")
+            << "row 1 of the section \"Maps\": a row has the field \"limit\"";
+        QTest::newRow("a field that is no text")
+            << QByteArray(R"({"fragkit_document": 6, "sections": {"Server": [{"cvar": ["a"]}]}})")
+            << "the field \"cvar\" of a row is no text";
+        QTest::newRow("a separator in a field")
+            << QByteArray("{\"fragkit_document\": 6, \"sections\": {\"Server\": [{\"cvar\": \"a\xc2\xa4" "b\"}]}}")
+            << "the field \"cvar\" of a row holds a character a setup cannot keep";
+    }
+    void badJsonWritesNothing()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, error);
+        QVERIFY(writeBytes(path("bad.json"), json));
+        QVERIFY(writeBytes(path("kept.frk"), "[Fragkit_6]\r\n"));
+        const Run r = run({"import", path("bad.json"), "--out", path("kept.frk")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(error), qPrintable(r.err));
+        QCOMPARE(readBytes(path("kept.frk")), QByteArray("[Fragkit_6]\r\n"));
+    }
+
+    void badInputIsRefusedAndWritesNothing_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unknown setup") << QStringList{"set", "Nobody", "a", "1"} << 3
+                                       << "\"Nobody\" is neither a file nor the name of a setup";
+        QTest::newRow("two setups of one name") << QStringList{"set", "Twice", "a", "1"} << 2
+                                                << "2 setups are named \"Twice\"; give the path of the one meant:\n  Tournament: ";
+        QTest::newRow("a quote in a value") << QStringList{"set", "S", "g_motd", "hi\" ; quit"} << 1
+                                            << "The value of g_motd holds a double quote";
+        QTest::newRow("a line break in a value") << QStringList{"set", "S", "g_motd", "hi\nquit"} << 1
+                                                 << "holds a character a setup cannot keep";
+        QTest::newRow("; in a cvar") << QStringList{"set", "S", "g_motd;quit", "1"} << 1 << "holds \";\"";
+        QTest::newRow("a blank in a cvar") << QStringList{"set", "S", "g motd", "1"} << 1 << "The cvar \"g motd\"";
+        QTest::newRow("; in a map") << QStringList{"map", "add", "S", "q3dm1;quit"} << 1 << "The map name \"q3dm1;quit\"";
+        QTest::newRow("; in a bot's name") << QStringList{"bot", "add", "S", "sarge", "--name", "a;quit"} << 1
+                                           << "The bot's name \"a;quit\"";
+        QTest::newRow("a map position out of range") << QStringList{"map", "remove", "S", "4"} << 1
+                                                     << "Position 4 is out of range: the Maps list has 3 rows";
+        QTest::newRow("an insert position out of range") << QStringList{"map", "add", "S", "q3dm1", "--at", "0"} << 1
+                                                         << "Position 0 is out of range";
+        QTest::newRow("a bot position out of range") << QStringList{"bot", "remove", "S", "9"} << 1
+                                                     << "Position 9 is out of range";
+        QTest::newRow("no document") << QStringList{"set", "notes.txt", "a", "1"} << 3
+                                     << "is not a Fragkit document";
+        QTest::newRow("an unknown gametype") << QStringList{"map", "add", "S", "q3dm1", "--gametype", "duel"} << 2
+                                             << "there is no gametype \"duel\"";
+        QTest::newRow("a skill out of range") << QStringList{"bot", "add", "S", "sarge", "--skill", "6"} << 2
+                                              << "--skill takes a number from 1 to 5";
+    }
+    void badInputIsRefusedAndWritesNothing()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, error);
+        const QString doc = make("S");
+        make("Twice");
+        make("Twice", {"--mod", "osp"});
+        QVERIFY(writeBytes(path("notes.txt"), "just some notes\n"));
+        QDir::setCurrent(m_tmp.path());
+        const QByteArray before = readBytes(doc);
+        const QByteArray menu = readBytes(path("home/Menu.dat"));
+        const Run r = run(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(error), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+        QCOMPARE(readBytes(doc), before);
+        QCOMPARE(readBytes(path("home/Menu.dat")), menu);
+        QCOMPARE(readBytes(path("notes.txt")), QByteArray("just some notes\n"));
+    }
+
+    void aReadOnlyProgramFolderSaysSoAndKeepsTheSetup()
+    {
+        const QString doc = make("S");
+        const QByteArray before = readBytes(doc);
+        const QByteArray data = QFile::encodeName(path("home"));
+        if (::geteuid() == 0) {
+            // The superuser writes through permissions: a read-only mount stops it.
+            if (::mount(data.constData(), data.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+                ::mount(nullptr, data.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                QSKIP("a read-only bind mount cannot be made here");
+        } else {
+            QVERIFY(QFile::setPermissions(path("home/Data"), QFile::ReadOwner | QFile::ExeOwner));
+            QVERIFY(QFile::setPermissions(path("home"), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const auto restore = qScopeGuard([&] {
+            if (::geteuid() == 0)
+                ::umount2(data.constData(), MNT_DETACH);
+            QFile::setPermissions(path("home/Data"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(path("home"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        Run r = run({"set", "S", "sv_hostname", "x"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("nothing was written"), qPrintable(r.err));
+        r = run({"new", "T"});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(readBytes(doc), before);
+        QCOMPARE(QDir(path("home/Data")).entryList(QDir::Files).size(), 1);
+    }
+
+    void everyNewCommandHasHelp_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("start");
+        for (const char *command : {"new", "list", "show", "set", "unset", "export"})
+            QTest::newRow(command) << QStringList{command, "--help"}
+                                   << QStringLiteral("Usage: fragkit-cli %1").arg(QLatin1String(command));
+        QTest::newRow("map") << QStringList{"map", "--help"} << "Usage: fragkit-cli map add";
+        QTest::newRow("map add") << QStringList{"map", "add", "--help"} << "Usage: fragkit-cli map add";
+        QTest::newRow("bot remove") << QStringList{"bot", "remove", "--help"} << "Usage: fragkit-cli bot add";
+    }
+    void everyNewCommandHasHelp()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, start);
+        const Run r = run(args);
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.startsWith(start));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSetupCommands)
+#include "tst_SetupCommands.moc"
