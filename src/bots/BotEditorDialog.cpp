@@ -2,7 +2,7 @@
 #include "bots/BotEditorDialog.h"
 
 #include "document/ConsoleName.h"
-
+#include "document/DocumentEdits.h"
 #include "bots/BotModels.h"
 #include "bots/BotsTexts.h"
 #include "bots/ColorName.h"
@@ -29,9 +29,7 @@ using namespace Qt::StringLiterals;
 
 const QStringList &BotEditorDialog::skills()
 {
-    static const QStringList list = {u"I Can Win"_s, u"Bring It On"_s, u"Hurt Me Plenty"_s, u"Hardcore"_s,
-                                     u"Nightmare!"_s};
-    return list;
+    return DocumentEdits::botSkills();
 }
 
 BotEditorDialog::BotEditorDialog(WindowSeam &window, QWidget *parent)

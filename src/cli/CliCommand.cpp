@@ -86,38 +86,49 @@ QString gameFolder(const QString &given, const QString &programFolder)
     return game;
 }
 
+QStringList setupsNamed(Run &run, const QString &name, QStringList *shown)
+{
+    const QString programFolder = run.programFolder();
+    QStringList paths;
+    QFile menu(QDir(programFolder).filePath(DocumentTexts::kMenuFile));
+    if (FileSafety::openRegular(menu))
+        return paths;
+    const auto tree = ParseModTree(menu);
+    for (int number = 1; tree && number <= tree->count(); ++number) {
+        const ModTreeNode &node = tree->node(number);
+        if (!node.isDocument() || node.text != name)
+            continue;
+        const QString file = documentPath(programFolder, node.tag);
+        if (file.isEmpty())
+            continue;
+        paths.append(file);
+        if (shown)
+            shown->append(tree->node(tree->modNodeOf(number)).text + u": "_s + file);
+    }
+    return paths;
+}
+
+bool isPath(const QString &given)
+{
+    return given.contains(u'/') || QFileInfo(given).isSymLink() || QFileInfo::exists(given);
+}
+
 int resolveDocument(Run &run, const QString &given, QString &path)
 {
     path = given;
     // A path is taken as one; a bare word that names no file may be a setup.
-    if (given.isEmpty() || given.contains(u'/') || QFileInfo(given).isSymLink() || QFileInfo::exists(given))
+    if (given.isEmpty() || isPath(given))
         return kOk;
-    const QString programFolder = run.programFolder();
-    QStringList found; // "MOD: path", for the message
-    QStringList paths;
-    QFile menu(QDir(programFolder).filePath(DocumentTexts::kMenuFile));
-    if (!FileSafety::openRegular(menu)) {
-        if (const auto tree = ParseModTree(menu)) {
-            for (int number = 1; number <= tree->count(); ++number) {
-                const ModTreeNode &node = tree->node(number);
-                if (node.isDocument() && node.text == given) {
-                    const QString file = documentPath(programFolder, node.tag);
-                    if (!file.isEmpty()) {
-                        found.append(tree->node(tree->modNodeOf(number)).text + u": "_s + file);
-                        paths.append(file);
-                    }
-                }
-            }
-        }
-    }
-    if (found.isEmpty()) {
+    QStringList found;
+    const QStringList paths = setupsNamed(run, given, &found);
+    if (paths.isEmpty()) {
         run.err << "fragkit-cli: \"" << given
                 << "\" is neither a file nor the name of a setup (\"fragkit-cli list\" shows the setups)"
                 << Qt::endl;
         return kUnreadable;
     }
-    if (found.size() > 1) {
-        run.err << "fragkit-cli: " << found.size() << " setups are named \"" << given
+    if (paths.size() > 1) {
+        run.err << "fragkit-cli: " << paths.size() << " setups are named \"" << given
                 << "\"; give the path of the one meant:" << Qt::endl;
         for (const QString &line : found)
             run.err << "  " << line << Qt::endl;
@@ -161,14 +172,8 @@ int DocumentEdit::open(Run &run, const QString &given)
         run.err << "fragkit-cli: " << m_path << ' ' << *problem << Qt::endl;
         return kUnreadable;
     }
-    m_lock = std::make_unique<FileLock>(m_path, FileLock::Mode::ExistingFile);
-    if (m_lock->tryLock() == FileLock::Result::HeldByOther) {
-        run.err << "fragkit-cli: " << m_path
-                << " has changes in the Fragkit window that are not saved yet: save or drop them there "
-                   "first; nothing was written"
-                << Qt::endl;
+    if (heldByTheWindow(run, m_path, &m_lock))
         return kFailed;
-    }
     QString last_error_message;
     if (!LoadConfigDocument(*m_document, m_path, last_error_message)) {
         run.err << "fragkit-cli: " << m_path << ": " << QString(last_error_message).replace(u"\n\n"_s, u": "_s)
@@ -185,6 +190,21 @@ int DocumentEdit::save(Run &run)
         return kOk;
     run.err << "fragkit-cli: " << last_error_message.simplified() << "; nothing was written" << Qt::endl;
     return kFailed;
+}
+
+bool heldByTheWindow(Run &run, const QString &path, std::unique_ptr<FileLock> *lock)
+{
+    auto taken = std::make_unique<FileLock>(path, FileLock::Mode::ExistingFile);
+    if (taken->tryLock() == FileLock::Result::HeldByOther) {
+        run.err << "fragkit-cli: " << path
+                << " has changes in the Fragkit window that are not saved yet: save or drop them there "
+                   "first; nothing was written"
+                << Qt::endl;
+        return true;
+    }
+    if (lock)
+        *lock = std::move(taken);
+    return false;
 }
 
 int finishEdit(Run &run, DocumentEdit &edit, const DocumentEdits::Outcome &outcome)
@@ -206,11 +226,15 @@ int finishEdit(Run &run, DocumentEdit &edit, const DocumentEdits::Outcome &outco
 
 void loadTemplate(Run &run, ConfigDocument &templateDocument)
 {
-    const QString file = QDir(run.programFolder())
-                             .filePath(DocumentTexts::kConfigsFolder + u'/' + DocumentTexts::kTemplateName);
+    QString file = QDir(run.programFolder())
+                       .filePath(DocumentTexts::kConfigsFolder + u'/' + DocumentTexts::kTemplateName);
+    // A folder not yet seeded gets the template the program carries.
+    if (!QFileInfo::exists(file))
+        file = u":/seed/"_s + DocumentTexts::kConfigsFolder + u'/' + DocumentTexts::kTemplateName;
+    QFile in(file);
     QString ignored;
-    if (!NotADocument(file))
-        LoadConfigDocument(templateDocument, file, ignored);
+    if (in.open(QIODevice::ReadOnly))
+        ReadConfigDocument(templateDocument, in, file, ignored);
 }
 
 void printTable(QTextStream &out, const QList<QStringList> &rows, const QString &indent)

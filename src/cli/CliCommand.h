@@ -13,6 +13,7 @@
 
 class ConfigDocument;
 class FileLock;
+struct NewDocumentResult;
 struct ServerConfigResult;
 
 // One command of fragkit-cli: its name, the line the overview gives it, and
@@ -66,6 +67,12 @@ QString absolute(const QString &path);
 // absolute and ending with "/", or empty when there is none.
 QString gameFolder(const QString &given, const QString &programFolder);
 
+// Whether a DOCUMENT argument is a path: it names a file, or has a "/".
+bool isPath(const QString &given);
+// The document paths of the setups of the tree called name; shown, when
+// given, gets a line for each: "MOD: path".
+QStringList setupsNamed(Run &run, const QString &name, QStringList *shown = nullptr);
+
 // The file a DOCUMENT argument names: a file of that path, else the one setup
 // of the tree with that name. kOk with path set, else the exit code after
 // saying why: kUsage when several setups have the name, kUnreadable when
@@ -104,6 +111,18 @@ private:
 // written, or the document saved and "changed".
 int finishEdit(Run &run, DocumentEdit &edit, const DocumentEdits::Outcome &outcome);
 
+// Whether the window holds unsaved changes of the document at path; said
+// on standard error when it does. lock, when given, keeps the document from
+// the window for as long as it lives.
+bool heldByTheWindow(Run &run, const QString &path, std::unique_ptr<FileLock> *lock = nullptr);
+
+// Adds a setup called name to the tree under the MOD mod names (a MOD
+// node's name or directory; one is made for a directory the tree lacks),
+// its document made by make(programFolder, dataFolder). kOk with path set,
+// else kFailed after saying why; nothing is left half made.
+int addSetup(Run &run, const QString &name, const QString &mod, QString &path,
+             const std::function<NewDocumentResult(const QString &, const QString &)> &make);
+
 // The program folder's template document, on which new cvar rows are modelled;
 // empty when it is missing.
 void loadTemplate(Run &run, ConfigDocument &templateDocument);
@@ -125,6 +144,7 @@ Cli::Command unsetCommand();
 Cli::Command mapCommand();
 Cli::Command botCommand();
 Cli::Command exportCommand();
+Cli::Command importCfgCommand();
 Cli::Command generateCommand();
 Cli::Command importCommand();
 Cli::Command scanCommand();

@@ -11,7 +11,7 @@ namespace {
 QList<Cli::Command> commands()
 {
     return {newCommand(),      listCommand(),   showCommand(),  setCommand(),     unsetCommand(),
-            mapCommand(),      botCommand(),    exportCommand(), importCommand(), generateCommand(),
+            mapCommand(),      botCommand(),    exportCommand(), importCommand(), importCfgCommand(), generateCommand(),
             scanCommand(),     levelshotCommand(), rconCommand(), checkCommand(),  launchCommand(),
             serveCommand(),    serviceCommand(), queryCommand()};
 }
@@ -25,7 +25,7 @@ Fragkit without windows, for headless servers.
 Commands:
 )"_s;
     for (const Cli::Command &command : commands())
-        text += u"  "_s + command.name.leftJustified(10) + u' ' + command.summary + u'\n';
+        text += u"  "_s + command.name.leftJustified(11) + u' ' + command.summary + u'\n';
     text += uR"(
 Options:
   --home DIR   the program folder (default: $FRAGKIT_HOME, a portable install

@@ -63,14 +63,9 @@ int import(Cli::Run &run)
     else if (code != Cli::kOk)
         target = parser.value(out); // no setup of that name: a new file
     // A window with unsaved changes of the document keeps them.
-    FileLock windowChanges(target, FileLock::Mode::ExistingFile);
-    if (windowChanges.tryLock() == FileLock::Result::HeldByOther) {
-        run.err << "fragkit-cli: " << target
-                << " has changes in the Fragkit window that are not saved yet: save or drop them there "
-                   "first; nothing was written"
-                << Qt::endl;
+    std::unique_ptr<FileLock> windowKept;
+    if (Cli::heldByTheWindow(run, target, &windowKept))
         return Cli::kFailed;
-    }
 
     QFile in(source);
     if (const auto problem = FileSafety::openRegular(in)) {

@@ -72,9 +72,28 @@ int makeNew(Cli::Run &run)
         }
     }
 
+    QString made;
+    const int code = Cli::addSetup(run, name, directory, made, [&](const QString &programFolder, const QString &dataFolder) {
+        return source.isEmpty() ? CreateConfigDocument(QDir(programFolder).filePath(DocumentTexts::kConfigsFolder + u'/' +
+                                                                              DocumentTexts::kTemplateName),
+                                                       dataFolder)
+                                : ImportConfigDocument(source, dataFolder);
+    });
+    if (code == Cli::kOk)
+        run.out << made << Qt::endl;
+    return code;
+}
+
+} // namespace
+
+namespace Cli {
+
+int addSetup(Run &run, const QString &name, const QString &mod, QString &path,
+             const std::function<NewDocumentResult(const QString &, const QString &)> &make)
+{
     const QString programFolder = run.openProgramFolder();
     if (programFolder.isEmpty())
-        return Cli::kFailed;
+        return kFailed;
     const QDir folder(programFolder);
     const QString menuFile = folder.filePath(DocumentTexts::kMenuFile);
     const ModTreeReadResult read = ReadModTree(menuFile);
@@ -82,51 +101,46 @@ int makeNew(Cli::Run &run)
         run.err << "fragkit-cli: "
                 << (read.system_error ? read.system_error->generalErrorText() : read.damaged_message).simplified()
                 << Qt::endl;
-        return Cli::kFailed;
+        return kFailed;
     }
     ModTree tree = *read.tree;
-    int parent = modNode(tree, directory);
+    int parent = modNode(tree, mod);
     if (parent != 0) {
         for (const int child : tree.children(parent)) {
             if (tree.node(child).text == name) {
                 run.err << "fragkit-cli: the MOD " << tree.node(parent).text << " already has a setup called \""
                         << name << "\": " << documentPath(programFolder, tree.node(child).tag)
                         << "; nothing was made" << Qt::endl;
-                return Cli::kFailed;
+                return kFailed;
             }
         }
     } else {
         // As Add MOD makes one: a name and a directory; the directory serves as both.
-        parent = tree.addMod(directory, directory);
+        parent = tree.addMod(mod, mod);
     }
 
     const QString dataFolder = folder.filePath(DocumentTexts::kDataFolder);
     QDir().mkpath(dataFolder);
-    const NewDocumentResult made =
-        source.isEmpty()
-            ? CreateConfigDocument(
-                  folder.filePath(DocumentTexts::kConfigsFolder + u'/' + DocumentTexts::kTemplateName), dataFolder)
-            : ImportConfigDocument(source, dataFolder);
+    const NewDocumentResult made = make(programFolder, dataFolder);
     if (!made.ok) {
         run.err << "fragkit-cli: "
                 << (made.system_error ? made.system_error->generalErrorText() : made.last_error_message).simplified()
                 << "; nothing was made" << Qt::endl;
-        return Cli::kFailed;
+        return kFailed;
     }
-    const QString path = QDir(dataFolder).filePath(made.file_name);
+    path = QDir(dataFolder).filePath(made.file_name);
     tree.addDocument(parent, name, made.file_name);
     ErrorInfo error;
     if (!WriteModTree(tree, menuFile, &error)) {
         // A document no node names would only be found by hand.
         QFile::remove(path);
         run.err << "fragkit-cli: " << error.generalErrorText().simplified() << "; nothing was made" << Qt::endl;
-        return Cli::kFailed;
+        return kFailed;
     }
-    run.out << path << Qt::endl;
-    return Cli::kOk;
+    return kOk;
 }
 
-} // namespace
+} // namespace Cli
 
 Cli::Command newCommand()
 {

@@ -117,7 +117,10 @@ int service(Cli::Run &run)
     if (isSystem && parser.value(runAs).isEmpty())
         return Cli::usageError(run.err, u"a --system unit needs --run-as USER"_s);
     const QString programFolder = run.programFolder();
-    const QString document = Cli::absolute(operands[1]);
+    QString resolved;
+    if (const int code = Cli::resolveDocument(run, operands[1], resolved); code != Cli::kOk)
+        return code == Cli::kUsage ? code : Cli::kFailed;
+    const QString document = Cli::absolute(resolved);
     if (!QFileInfo::exists(document)) {
         run.err << "fragkit-cli: " << operands[1] << " is no file" << Qt::endl;
         return Cli::kFailed;

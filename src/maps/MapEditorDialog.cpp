@@ -2,7 +2,7 @@
 #include "maps/MapEditorDialog.h"
 
 #include "document/ConsoleName.h"
-
+#include "document/DocumentEdits.h"
 #include "document/ConfigDocument.h"
 #include "document/DocumentTexts.h"
 #include "document/WindowSeam.h"
@@ -69,15 +69,7 @@ QPixmap defaultPicture(int size)
 
 const QStringList &MapEditorDialog::gametypes()
 {
-    static const QStringList list = {u"Don't use in map rotation"_s,
-                                     u"Tournament"_s,
-                                     u"FFA"_s,
-                                     u"Team"_s,
-                                     u"CTF"_s,
-                                     u"One Flag CTF"_s,
-                                     u"Overload"_s,
-                                     u"Harvester"_s};
-    return list;
+    return DocumentEdits::rotationGametypes();
 }
 
 MapEditorDialog::MapEditorDialog(WindowSeam &window, QWidget *parent)

@@ -409,11 +409,152 @@ private Q_SLOTS:
         QCOMPARE(QDir(path("home/Data")).entryList(QDir::Files).size(), 1);
     }
 
+    // Every row of a document as "Section: field|field|...", in order; some sections only when given.
+    static QStringList dump(const QString &file, const QList<SectionId> &leaveOut = {})
+    {
+        ConfigDocument document;
+        QString error;
+        if (!LoadConfigDocument(document, file, error))
+            return {error};
+        QStringList lines;
+        for (const SectionInfo &s : allSections()) {
+            if (leaveOut.contains(s.id))
+                continue;
+            for (const ConfigItem &item : document.section(s.id)->rows()) {
+                QString text = std::visit([](const auto &row) { return row.joined(); }, item);
+                // A cvar's help is the template's long text: left out.
+                if (const auto *cvar = std::get_if<CvarRow>(&item))
+                    text = QStringList{cvar->set_type(), cvar->cvar(), cvar->value(), cvar->description(), cvar->bold()}.join(u'|');
+                lines.append(QString(s.listName) + ": " + text.replace(u'\u00A4', u'|'));
+            }
+        }
+        return lines;
+    }
+
+    void importCfgPlacesWhatItCanAndKeepsTheRest_data()
+    {
+        QTest::addColumn<QStringList>("files"); // name, content, name, content...; the first is imported
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("told"); // standard error, line by line
+        QTest::newRow("as an operator writes it")
+            << QStringList{"server.cfg", "// my server\r\n"
+                                         "seta sv_hostname \"^1Frag ^7Zone\"   // the name\r\n"
+                                         "\tset sv_maxclients 16; seta g_motd Welcome\r\n"
+                                         "set g_motd \"Hello; have fun\"\r\n"
+                                         "seta bot_enable 1\r\n"
+                                         "sets .Admin \"Me\" /* who */\r\n"
+                                         "bind x \"say hi\"\r\n"
+                                         "set g_gametype 3\r\n"
+                                         "addbot sarge 4 red 10 \"^1Boss\"\r\n"
+                                         "addbot grunt\r\n"
+                                         "map q3dm17\r\n"
+                                         "kick allbots\r\n"}
+            << QStringList{"Server: seta|sv_hostname|^1Frag ^7Zone|Server name|",
+                           "Server: set|sv_maxclients|16|Maximum players|",
+                           "Server: set|g_motd|Hello; have fun|Message of the day|",
+                           "Q3Mod: set|g_gametype|3|Example MOD setting|",
+                           "Manual_Bots: ^1Boss|sarge|Hardcore|red|10",
+                           "Manual_Bots: grunt|grunt|Hurt Me Plenty|free|0",
+                           "Bots_Settings: seta|bot_enable|1|Bots enabled|",
+                           "Maps: q3dm17||||Team",
+                           "Info: sets|.Admin|Me|Administrator|",
+                           "Info: //|bind|x \"say hi\"|server.cfg line 7: a key binding: a server has no keys|",
+                           "Info: //|kick|allbots|server.cfg line 12: a command Fragkit does not keep|"}
+            << QStringList{"server.cfg:7: kept switched off in Info: bind x \"say hi\" (a key binding: a server has no keys)",
+                           "server.cfg:12: kept switched off in Info: kick allbots (a command Fragkit does not keep)"};
+        QTest::newRow("a rotation in an executed file")
+            << QStringList{"server.cfg", "set sv_hostname Rotating\nexec maps\nvstr m1\n",
+                           "maps.cfg", "set m1 \"set g_gametype 4 ; set timelimit 15 ; set capturelimit 8 ; map q3ctf1 ; "
+                                       "set nextmap vstr m2\"\n"
+                                       "set m2 \"set g_gametype 0 ; set fraglimit 30 ; map q3dm6 ; set nextmap vstr m1\"\n"
+                                       "set loose \"map q3dm1 ; set nextmap vstr nowhere\"\nvstr loose\n"}
+            << QStringList{"Server: set|sv_hostname|Rotating|Server name|", "Maps: q3ctf1|15||8|CTF", "Maps: q3dm6||30||FFA",
+                           "Info: //|set|loose \"map q3dm1 ; set nextmap vstr nowhere\"|maps.cfg line 3: a variable of "
+                           "commands for vstr that is no map rotation|",
+                           "Info: //|vstr|loose|maps.cfg line 4: a vstr of a variable that is no map rotation|"}
+            << QStringList{"maps.cfg:3: kept switched off in Info: set loose \"map q3dm1 ; set nextmap vstr nowhere\" (a "
+                           "variable of commands for vstr that is no map rotation)",
+                           "maps.cfg:4: kept switched off in Info: vstr loose (a vstr of a variable that is no map rotation)"};
+        QTest::newRow("configs that execute each other")
+            << QStringList{"a.cfg", "set a 1\nexec b.cfg\nexec ../c.cfg\n", "b.cfg", "set b 2 ; exec a\nmap q3dm1\n"}
+            << QStringList{"Server: set|a|1|a|", "Server: set|b|2|b|",
+                           "Maps: q3dm1||||Don't use in map rotation",
+                           "Info: //|exec|a|b.cfg line 1: a.cfg was read already (the configs execute each other in a loop)|",
+                           "Info: //|exec|../c.cfg|a.cfg line 3: the file is not beside the config|"}
+            << QStringList{"b.cfg:1: kept switched off in Info: exec a (a.cfg was read already (the configs execute each "
+                           "other in a loop))",
+                           "a.cfg:3: kept switched off in Info: exec ../c.cfg (the file is not beside the config)"};
+        QTest::newRow("what Fragkit generated")
+            << QStringList{"Fragkit.cfg", QString::fromLatin1(readBytes(fixture("launch/every_block.cfg")))}
+            << QStringList{"CommandLine: +set|sv_cheats|1|Cheats|", "Server: set|sv_maxclients|16|Maximum players|",
+                           "Server: seta|g_motd|Welcome ^1all|Message of the day|", "Server: set|server_ospauth|1|server_ospauth|",
+                           "Manual_Bots: ^1Killer|Sarge|Hardcore|red|0", "Manual_Bots: Visor|Visor|Godlike|blue|20",
+                           "Bots_Settings: set|bot_minplayers|4|Minimum players|",
+                           "Maps: q3dm1|20|0|0|FFA", "Maps: q3ctf1|15||8|CTF",
+                           "Maps: q3tourney2|10|10|0|Don't use in map rotation",
+                           "Maps: mymap|5|5|0|Don't use in map rotation",
+                           "Info: sets|.admin|Ren\u00e9|Administrator|"}
+            << QStringList{};
+    }
+    void importCfgPlacesWhatItCanAndKeepsTheRest()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, told);
+        QDir().mkpath(path("cfg"));
+        for (qsizetype i = 0; i + 1 < files.size(); i += 2)
+            QVERIFY(writeBytes(path("cfg/" + files[i]), files[i + 1].toLatin1()));
+        const Run r = run({"import-cfg", path("cfg/" + files.first()), "--out", path("in.frk")});
+        QCOMPARE(r.code, 0);
+        QStringList stderrLines = r.err.split('\n', Qt::SkipEmptyParts);
+        if (QTest::currentDataTag() == QByteArray("what Fragkit generated")) {
+            // Its banner and the files it executes are no setting.
+            QVERIFY(!stderrLines.isEmpty());
+            for (const QString &line : stderrLines)
+                QVERIFY2(line.contains("(a command Fragkit does not keep)") || line.contains("beside the config") ||
+                             line.contains("addbot Anarki 1 blue  \"^4A ^2B \" (The bot's delay"),
+                         qPrintable(line));
+        } else {
+            QCOMPARE(stderrLines, told);
+        }
+        QStringList placed = dump(path("in.frk"));
+        if (QTest::currentDataTag() == QByteArray("what Fragkit generated"))
+            placed.removeIf([](const QString &row) { return row.startsWith("Info: //"); });
+        QCOMPARE(placed, rows);
+
+        // The config generated from it sets the same cvars to the same values,
+        // plays the same rotation and adds the same bots.
+        QDir().mkpath(path("gen"));
+        QCOMPARE(run({"generate", path("in.frk"), "--out", path("gen")}).code, 0);
+        QCOMPARE(run({"import-cfg", path("gen/Fragkit.cfg"), "--out", path("again.frk")}).code, 0);
+        const QList<SectionId> notInTheConfig{SectionId::CommandLine, SectionId::Info};
+        QCOMPARE(dump(path("again.frk"), notInTheConfig), dump(path("in.frk"), notInTheConfig));
+    }
+
+    void importCfgMakesOrReplacesASetup()
+    {
+        QVERIFY(writeBytes(path("server.cfg"), "set sv_hostname Imported\nmap q3dm17\n"));
+        Run r = run({"import-cfg", path("server.cfg"), "--out", "From my cfg", "--mod", "osp"});
+        QCOMPARE(r.code, 0);
+        const QString doc = r.out.trimmed();
+        QVERIFY(run({"list"}).out.contains("osp (osp)\n  From my cfg  " + doc + "\n"));
+        QCOMPARE(cvarRow(doc, SectionId::Server, "sv_hostname").value(), QStringLiteral("Imported"));
+        QVERIFY(writeBytes(path("server.cfg"), "set sv_hostname Again\nmap q3dm17\n"));
+        r = run({"import-cfg", path("server.cfg"), "--out", "From my cfg"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out.trimmed(), doc);
+        QCOMPARE(cvarRow(doc, SectionId::Server, "sv_hostname").value(), QStringLiteral("Again"));
+        // A file that is no config, or none at all, writes nothing.
+        r = run({"import-cfg", path("nothing.cfg"), "--out", path("x.frk")});
+        QCOMPARE(r.code, 1);
+        QVERIFY(!QFileInfo::exists(path("x.frk")));
+    }
+
     void everyNewCommandHasHelp_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("start");
-        for (const char *command : {"new", "list", "show", "set", "unset", "export"})
+        for (const char *command : {"new", "list", "show", "set", "unset", "export", "import-cfg"})
             QTest::newRow(command) << QStringList{command, "--help"}
                                    << QStringLiteral("Usage: fragkit-cli %1").arg(QLatin1String(command));
         QTest::newRow("map") << QStringList{"map", "--help"} << "Usage: fragkit-cli map add";

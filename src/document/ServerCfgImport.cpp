@@ -1,0 +1,484 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "document/ServerCfgImport.h"
+
+#include "document/ConfigDocument.h"
+#include "document/ConsoleName.h"
+#include "document/DocumentEdits.h"
+#include "platform/Cp1252.h"
+#include "platform/FileSafety.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace ServerCfgImport {
+
+namespace {
+
+struct Command
+{
+    QString file; // as messages name it
+    int line = 0;
+    QString text;
+    QStringList words;
+};
+
+// The commands of a text, as the game's command buffer cuts them: at ";" and
+// line ends outside double quotes and comments. Each with the line it starts on.
+QList<std::pair<QString, int>> splitCommands(QStringView text, int firstLine = 1)
+{
+    QList<std::pair<QString, int>> commands;
+    int line = firstLine;
+    qsizetype start = 0;
+    int startLine = line;
+    bool quoted = false;
+    bool slashComment = false;
+    bool starComment = false;
+    auto cut = [&](qsizetype end) {
+        const QString command = text.sliced(start, end - start).trimmed().toString();
+        if (!command.isEmpty())
+            commands.append({command, startLine});
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (c == u'"' && !slashComment && !starComment)
+            quoted = !quoted;
+        if (!quoted) {
+            if (!starComment && c == u'/' && next == u'/')
+                slashComment = true;
+            else if (!slashComment && c == u'/' && next == u'*')
+                starComment = true;
+            else if (starComment && c == u'*' && next == u'/') {
+                starComment = false;
+                ++i;
+                continue;
+            }
+            if (!slashComment && !starComment && c == u';') {
+                cut(i);
+                start = i + 1;
+                startLine = line;
+                continue;
+            }
+        }
+        if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && next == u'\n')
+                ++i;
+            ++line;
+            if (!starComment) {
+                cut(i + (c == u'\r' && next == u'\n' ? -1 : 0));
+                start = i + 1;
+                startLine = line;
+                slashComment = false;
+                quoted = false;
+            }
+        }
+    }
+    cut(text.size());
+    return commands;
+}
+
+// The words of one command, as the game's tokenizer reads them.
+QStringList tokenize(QStringView command)
+{
+    QStringList words;
+    qsizetype i = 0;
+    const qsizetype n = command.size();
+    while (i < n) {
+        while (i < n && command[i].unicode() <= u' ')
+            ++i;
+        if (i >= n)
+            break;
+        if (command[i] == u'/' && i + 1 < n && command[i + 1] == u'/')
+            break;
+        if (command[i] == u'/' && i + 1 < n && command[i + 1] == u'*') {
+            const qsizetype end = command.indexOf(u"*/", i + 2);
+            if (end < 0)
+                break;
+            i = end + 2;
+            continue;
+        }
+        if (command[i] == u'"') {
+            const qsizetype end = command.indexOf(u'"', i + 1);
+            words.append(command.sliced(i + 1, (end < 0 ? n : end) - i - 1).toString());
+            i = end < 0 ? n : end + 1;
+            continue;
+        }
+        const qsizetype begin = i;
+        while (i < n && command[i].unicode() > u' ' && command[i] != u'"' &&
+               !(command[i] == u'/' && i + 1 < n && (command[i + 1] == u'/' || command[i + 1] == u'*')))
+            ++i;
+        words.append(command.sliced(begin, i - begin).toString());
+    }
+    return words;
+}
+
+bool isSet(const QString &word)
+{
+    const QString w = word.toLower();
+    return w == u"set"_s || w == u"seta"_s || w == u"sets"_s || w == u"setu"_s;
+}
+
+// The rotation's gametype of a g_gametype number: the numbers the generator
+// writes (FFA as 2, which the game's map command plays as free-for-all).
+std::optional<QString> gametypeOf(const QString &number)
+{
+    static const QHash<QString, QString> names = {
+        {u"0"_s, u"FFA"_s}, {u"1"_s, u"Tournament"_s},   {u"2"_s, u"FFA"_s},      {u"3"_s, u"Team"_s},
+        {u"4"_s, u"CTF"_s}, {u"5"_s, u"One Flag CTF"_s}, {u"6"_s, u"Overload"_s}, {u"7"_s, u"Harvester"_s},
+    };
+    const auto it = names.find(number.trimmed());
+    if (it == names.end())
+        return std::nullopt;
+    return *it;
+}
+
+const QString kNoGametype = u"Don't use in map rotation"_s;
+
+// One step of a rotation: "set g_gametype N ; set timelimit N ; ... ; map X ; set nextmap vstr dM".
+struct Step
+{
+    QString map;
+    bool devmap = false;
+    QString gametype = kNoGametype;
+    QString timelimit, fraglimit, capturelimit;
+    QString next;
+    QStringList extra; // commands of the step that are none of these
+};
+
+std::optional<Step> readStep(const QString &value)
+{
+    Step step;
+    for (const auto &[text, line] : splitCommands(value)) {
+        Q_UNUSED(line);
+        const QStringList words = tokenize(text);
+        if (words.isEmpty())
+            continue;
+        const QString verb = words[0].toLower();
+        if ((verb == u"map"_s || verb == u"devmap"_s) && words.size() == 2 && step.map.isEmpty()) {
+            step.map = words[1];
+            step.devmap = verb == u"devmap"_s;
+            continue;
+        }
+        if (isSet(verb) && words.size() >= 2) {
+            const QString name = words[1].toLower();
+            const QString value = words.mid(2).join(u' ');
+            if (name == u"nextmap"_s && words.size() == 4 && words[2].toLower() == u"vstr"_s) {
+                step.next = words[3];
+                continue;
+            }
+            if (name == u"nextmap"_s && words.size() == 3 && tokenize(words[2]).size() == 2 &&
+                tokenize(words[2])[0].toLower() == u"vstr"_s) {
+                step.next = tokenize(words[2])[1];
+                continue;
+            }
+            if (name == u"g_gametype"_s && gametypeOf(value)) {
+                step.gametype = *gametypeOf(value);
+                continue;
+            }
+            if (name == u"timelimit"_s || name == u"fraglimit"_s || name == u"capturelimit"_s) {
+                // The generator writes a limit it has not as "set X  ;", which sets nothing.
+                (name == u"timelimit"_s ? step.timelimit : name == u"fraglimit"_s ? step.fraglimit : step.capturelimit) =
+                    value;
+                continue;
+            }
+        }
+        step.extra.append(text);
+    }
+    if (step.map.isEmpty() || step.next.isEmpty())
+        return std::nullopt;
+    return step;
+}
+
+class Importer
+{
+public:
+    Importer(const ConfigDocument &templateDocument, ConfigDocument &document, Result &result)
+        : m_template(templateDocument)
+        , m_document(document)
+        , m_result(result)
+    {
+    }
+
+    bool readFile(const QString &path, const QString &shownName)
+    {
+        if (m_files.size() >= kMostFiles) {
+            m_result.error = u"more than %1 files are executed one from another"_s.arg(kMostFiles);
+            return false;
+        }
+        m_files.insert(QFileInfo(path).canonicalFilePath());
+        QFile file(path);
+        if (const auto problem = FileSafety::openRegular(file)) {
+            m_result.error = problem->generalErrorText().simplified();
+            return false;
+        }
+        if (file.size() > kLargestFile) {
+            m_result.error = u"%1 is larger than a server config can be (1 MB)"_s.arg(shownName);
+            return false;
+        }
+        const QString text = Cp1252::decode(file.readAll());
+        for (const auto &[command, line] : splitCommands(text)) {
+            Command c{shownName, line, command, tokenize(command)};
+            if (c.words.isEmpty())
+                continue;
+            if (c.words[0].toLower() == u"exec"_s) {
+                if (!exec(c, QFileInfo(path).absolutePath()))
+                    return false;
+                continue;
+            }
+            m_commands.append(c);
+        }
+        return true;
+    }
+
+    void place()
+    {
+        findVstrNames();
+        findRotation();
+        for (qsizetype i = 0; i < m_commands.size(); ++i) {
+            if (m_consumed.contains(i))
+                continue;
+            placeCommand(m_commands[i]);
+        }
+        // What is left over is kept where nothing reads it, in the order found.
+        for (const Leftover &left : std::as_const(m_result.leftovers)) {
+            const QStringList words = tokenize(left.text);
+            const QString first = words.value(0);
+            const QString rest = left.text.mid(left.text.indexOf(first) + first.size()).trimmed();
+            SectionModel &info = *m_document.section(SectionId::Info);
+            info.appendLoaded(CvarRow(u"//"_s, Cp1252::storableField(first), Cp1252::storableField(rest),
+                                      Cp1252::storableField(u"%1 line %2: %3"_s.arg(left.file).arg(left.line).arg(left.reason)),
+                                      QString(), QString()));
+        }
+    }
+
+private:
+    bool exec(const Command &c, const QString &folder)
+    {
+        if (c.words.size() < 2) {
+            leftover(c, u"an exec without a file"_s);
+            return true;
+        }
+        QString name = c.words[1];
+        if (name.contains(u'/') || name.contains(u'\\') || name == u".."_s) {
+            leftover(c, u"the file is not beside the config"_s);
+            return true;
+        }
+        // The game adds ".cfg" to a name without an extension.
+        if (!name.contains(u'.'))
+            name += u".cfg"_s;
+        const QString path = QDir(folder).filePath(name);
+        if (!QFileInfo::exists(path)) {
+            leftover(c, u"there is no file %1 beside the config"_s.arg(name));
+            return true;
+        }
+        if (m_files.contains(QFileInfo(path).canonicalFilePath())) {
+            leftover(c, u"%1 was read already (the configs execute each other in a loop)"_s.arg(name));
+            return true;
+        }
+        return readFile(path, name);
+    }
+
+    void leftover(const Command &c, const QString &reason)
+    {
+        m_result.leftovers.append({c.file, c.line, c.text, reason});
+    }
+
+    // The last "set NAME ..." of each variable, by name without regard to case.
+    qsizetype lastSet(const QString &name) const
+    {
+        for (qsizetype i = m_commands.size() - 1; i >= 0; --i) {
+            const QStringList &w = m_commands[i].words;
+            if (w.size() >= 3 && isSet(w[0]) && w[1].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    // The names every "vstr" of the config runs, also those inside variables.
+    void findVstrNames()
+    {
+        for (const Command &c : std::as_const(m_commands)) {
+            QList<QStringList> commands{c.words};
+            if (c.words.size() >= 3 && isSet(c.words[0])) {
+                for (const auto &[text, line] : splitCommands(c.words.mid(2).join(u' ')))
+                    commands.append(tokenize(text));
+            }
+            for (const QStringList &words : std::as_const(commands)) {
+                const qsizetype at = words.indexOf(u"vstr"_s);
+                if (at >= 0 && at + 1 < words.size())
+                    m_runByVstr.insert(words[at + 1].toLower());
+            }
+        }
+    }
+
+    void findRotation()
+    {
+        // The rotation starts where the config's last top-level "vstr" points.
+        qsizetype start = -1;
+        for (qsizetype i = m_commands.size() - 1; i >= 0 && start < 0; --i) {
+            if (m_commands[i].words.size() == 2 && m_commands[i].words[0].toLower() == u"vstr"_s)
+                start = i;
+        }
+        if (start < 0)
+            return;
+        QList<std::pair<qsizetype, Step>> steps;
+        QSet<QString> seen;
+        QString name = m_commands[start].words[1];
+        while (!seen.contains(name.toLower())) {
+            seen.insert(name.toLower());
+            const qsizetype at = lastSet(name);
+            if (at < 0)
+                break;
+            const auto step = readStep(m_commands[at].words.mid(2).join(u' '));
+            if (!step)
+                break;
+            steps.append({at, *step});
+            name = step->next;
+        }
+        // Only a chain that comes back to its start is a rotation.
+        if (steps.isEmpty() || name.compare(m_commands[start].words[1], Qt::CaseInsensitive) != 0)
+            return;
+        m_consumed.insert(start);
+        bool devmap = false;
+        for (const auto &[at, step] : steps) {
+            m_consumed.insert(at);
+            devmap = devmap || step.devmap;
+            m_document.section(SectionId::Maps)
+                ->appendLoaded(MapRow(step.map, step.timelimit, step.fraglimit, step.capturelimit, step.gametype));
+            for (const QString &extra : step.extra)
+                m_result.leftovers.append(
+                    {m_commands[at].file, m_commands[at].line, extra, u"a command inside the map rotation"_s});
+        }
+        // The generated rotation starts its maps with devmap when sv_cheats is 1.
+        if (devmap)
+            m_document.section(SectionId::CommandLine)
+                ->appendLoaded(CvarRow(u"+set"_s, u"sv_cheats"_s, u"1"_s,
+                                       DocumentEdits::placeNewCvar(m_template, u"sv_cheats", SectionId::CommandLine).description,
+                                       QString(), QString()));
+        // Every earlier "set" of a rotation variable was overwritten by the last.
+        for (qsizetype i = 0; i < m_commands.size(); ++i) {
+            const QStringList &w = m_commands[i].words;
+            if (w.size() >= 3 && isSet(w[0]) && seen.contains(w[1].toLower()))
+                m_consumed.insert(i);
+        }
+        m_rotation = true;
+    }
+
+    void placeCommand(const Command &c)
+    {
+        const QString verb = c.words[0].toLower();
+        if (isSet(verb)) {
+            if (c.words.size() < 3) {
+                leftover(c, u"a set without a value"_s);
+                return;
+            }
+            setCvar(c, verb, c.words[1], c.words.mid(2).join(u' '));
+            return;
+        }
+        if ((verb == u"map"_s || verb == u"devmap"_s) && c.words.size() == 2) {
+            if (m_rotation || m_document.section(SectionId::Maps)->count() > 0) {
+                leftover(c, u"a map command besides the map rotation"_s);
+                return;
+            }
+            QString gametype = kNoGametype;
+            if (const auto places = DocumentEdits::findCvar(m_document, u"g_gametype"); !places.isEmpty())
+                gametype = gametypeOf(std::get<CvarRow>(m_document.section(places.last().section)
+                                                            ->rowAt(places.last().position))
+                                          .value())
+                               .value_or(kNoGametype);
+            m_document.section(SectionId::Maps)->appendLoaded(MapRow(c.words[1], {}, {}, {}, gametype));
+            if (verb == u"devmap"_s)
+                setCvar(c, u"+set"_s, u"sv_cheats"_s, u"1"_s, SectionId::CommandLine);
+            return;
+        }
+        if (verb == u"addbot"_s && c.words.size() >= 2 && c.words.size() <= 6) {
+            addBot(c);
+            return;
+        }
+        if (verb == u"vstr"_s) {
+            leftover(c, u"a vstr of a variable that is no map rotation"_s);
+            return;
+        }
+        leftover(c, verb == u"bind"_s ? u"a key binding: a server has no keys"_s : u"a command Fragkit does not keep"_s);
+    }
+
+    void setCvar(const Command &c, const QString &type, const QString &name, const QString &value,
+                 std::optional<SectionId> section = std::nullopt)
+    {
+        if (const QString why = ConsoleName::fault(name, ConsoleName::Kind::Word); !why.isEmpty()) {
+            leftover(c, u"the cvar name "_s + why);
+            return;
+        }
+        if (!ConsoleName::valueFault(value).isEmpty() || !Cp1252::isStorableField(value)) {
+            leftover(c, u"the value holds a character a setup cannot keep"_s);
+            return;
+        }
+        // A variable some vstr runs holds commands: no plain setting.
+        if (m_runByVstr.contains(name.toLower())) {
+            leftover(c, u"a variable of commands for vstr that is no map rotation"_s);
+            return;
+        }
+        // A later set of the same cvar wins, as it does in the game.
+        if (const auto places = DocumentEdits::findCvar(m_document, name); !places.isEmpty()) {
+            SectionModel &target = *m_document.section(places.first().section);
+            const auto old = std::get<CvarRow>(target.rowAt(places.first().position));
+            target.replaceAt(places.first().position,
+                             CvarRow(type, old.cvar(), value, old.description(), old.help(), old.bold()));
+            return;
+        }
+        DocumentEdits::NewCvar made = DocumentEdits::placeNewCvar(m_template, name, section);
+        // A config's setting stays in the config: the command line is the game's own.
+        if (made.section == SectionId::CommandLine && !section)
+            made.section = SectionId::Server;
+        m_document.section(made.section)
+            ->appendLoaded(CvarRow(made.section == SectionId::CommandLine ? u"+set"_s : type, name, value,
+                                   made.description, made.help, QString()));
+    }
+
+    void addBot(const Command &c)
+    {
+        // addbot NAME [SKILL] [TEAM] [DELAY] [ALTNAME]
+        const QString model = c.words.value(1);
+        QString skill = c.words.value(2, u"3"_s);
+        bool number = false;
+        const int level = skill.toInt(&number);
+        if (number && level >= 1 && level <= 5)
+            skill = DocumentEdits::botSkills().at(level - 1);
+        const BotRow row(c.words.value(5, model), model, skill, c.words.value(3, u"free"_s),
+                         c.words.value(4, u"0"_s));
+        if (!ConsoleName::rowIsClean(SectionId::Manual_Bots, row)) {
+            leftover(c, ConsoleName::rowFindings(SectionId::Manual_Bots, 0, row).first().message);
+            return;
+        }
+        m_document.section(SectionId::Manual_Bots)->appendLoaded(row);
+    }
+
+    const ConfigDocument &m_template;
+    ConfigDocument &m_document;
+    Result &m_result;
+    QList<Command> m_commands;
+    QSet<qsizetype> m_consumed;
+    QSet<QString> m_files;
+    QSet<QString> m_runByVstr;
+    bool m_rotation = false;
+};
+
+} // namespace
+
+Result read(const QString &path, const ConfigDocument &templateDocument, ConfigDocument &document)
+{
+    Result result;
+    Importer importer(templateDocument, document, result);
+    if (!importer.readFile(path, QFileInfo(path).fileName()))
+        return result;
+    importer.place();
+    result.ok = true;
+    return result;
+}
+
+} // namespace ServerCfgImport
