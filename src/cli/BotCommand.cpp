@@ -17,14 +17,15 @@ const QString kHelp = uR"(Usage: fragkit-cli bot add DOCUMENT MODEL [--name NAME
                             [--team free|red|blue] [--delay N]
        fragkit-cli bot remove DOCUMENT POSITION|NAME
        fragkit-cli bot list DOCUMENT
+       fragkit-cli bot clear DOCUMENT
 
 The bots a setup adds when its server starts. "add" puts a bot of the character
 MODEL at the end of the list, as the bot editor does: named after its model,
 skill 3 (Hurt Me Plenty), team blue, a delay of 20, unless given. MODEL is one of
 the bot editor's characters (those the last bots scan found, else the game's
 own); a name may carry colour codes (^1 to ^7). "remove" takes out the row at
-POSITION, or every bot of NAME (compared without colour codes or case).
-"add" and "remove" print "changed" or "unchanged".
+POSITION, or every bot of NAME (compared without colour codes or case);
+"clear" every bot. "add", "remove" and "clear" print "changed" or "unchanged".
 
 Exit codes: 0 done, 1 refused or failed, 2 wrong usage, 3 the document cannot
 be read.
@@ -73,11 +74,13 @@ int add(Cli::Run &run, const QStringList &arguments)
         run.err << "fragkit-cli: there is no bot character " << operands[1];
         if (!near.isEmpty())
             run.err << "; did you mean " << near << "?";
-        run.err << " (the bot editor lists them; a bots scan adds the game's own); nothing was written" << Qt::endl;
+        run.err << " (the bot editor lists them; a bots scan adds the game's own); nothing was written"
+                << Qt::endl;
         return Cli::kFailed;
     }
     if (models.foreign.contains(model))
-        run.err << "fragkit-cli: warning: the scanned game does not define the character " << model << Qt::endl;
+        run.err << "fragkit-cli: warning: the scanned game does not define the character " << model
+                << Qt::endl;
 
     Cli::DocumentEdit edit;
     if (const int code = edit.open(run, operands[0]); code != Cli::kOk)
@@ -100,6 +103,18 @@ int remove(Cli::Run &run, const QStringList &operands)
     outcome.refusal = match.refusal;
     for (auto it = match.positions.crbegin(); it != match.positions.crend(); ++it)
         outcome.changed = edit.document().section(SectionId::Manual_Bots)->removeAt(*it) || outcome.changed;
+    return Cli::finishEdit(run, edit, outcome);
+}
+
+int clear(Cli::Run &run, const QString &given)
+{
+    Cli::DocumentEdit edit;
+    if (const int code = edit.open(run, given); code != Cli::kOk)
+        return code;
+    SectionModel &rows = *edit.document().section(SectionId::Manual_Bots);
+    DocumentEdits::Outcome outcome;
+    while (rows.count() > 0)
+        outcome.changed = rows.removeAt(rows.count());
     return Cli::finishEdit(run, edit, outcome);
 }
 
@@ -127,15 +142,19 @@ int bot(Cli::Run &run)
         return add(run, rest);
     QCommandLineParser parser;
     Cli::Run sub{rest, run.commandLine, run.out, run.err, run.context};
-    if (const auto done = Cli::parse(action == u"remove"_s || action == u"list"_s ? sub : run, parser, kHelp))
+    const bool known = action == u"remove"_s || action == u"list"_s || action == u"clear"_s;
+    if (const auto done = Cli::parse(known ? sub : run, parser, kHelp))
         return *done;
     const QStringList operands = parser.positionalArguments();
     if (action == u"remove"_s && operands.size() == 2)
         return remove(run, operands);
     if (action == u"list"_s && operands.size() == 1)
         return list(run, operands[0]);
-    return Cli::usageError(run.err,
-                           u"bot takes add DOCUMENT MODEL, remove DOCUMENT POSITION|NAME or list DOCUMENT"_s);
+    if (action == u"clear"_s && operands.size() == 1)
+        return clear(run, operands[0]);
+    return Cli::usageError(
+        run.err,
+        u"bot takes add DOCUMENT MODEL, remove DOCUMENT POSITION|NAME, list DOCUMENT or clear DOCUMENT"_s);
 }
 
 } // namespace

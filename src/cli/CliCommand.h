@@ -136,6 +136,7 @@ int configFailed(QTextStream &err, const ServerConfigResult &result);
 } // namespace Cli
 
 // The commands, in the order the overview lists them.
+Cli::Command settingCommand();
 Cli::Command newCommand();
 Cli::Command listCommand();
 Cli::Command showCommand();

@@ -43,10 +43,11 @@ int exportDocument(Cli::Run &run)
     WriteConfigDocument(document, written);
     QFile file(path);
     if (file.open(QIODevice::ReadOnly) && file.readAll() != written.data())
-        run.err << "fragkit-cli: note: " << path
-                << " holds lines or fields that are no rows of a setup, or rows out of section order; the JSON "
-                   "holds the setup as Fragkit would save it"
-                << Qt::endl;
+        run.err
+            << "fragkit-cli: note: " << path
+            << " holds lines or fields that are no rows of a setup, or rows out of section order; the JSON "
+               "holds the setup as Fragkit would save it"
+            << Qt::endl;
     run.out << QString::fromUtf8(DocumentJson::write(document));
     return Cli::kOk;
 }

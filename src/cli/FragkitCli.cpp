@@ -10,7 +10,7 @@ namespace {
 
 QList<Cli::Command> commands()
 {
-    return {newCommand(),      listCommand(),   showCommand(),  setCommand(),     unsetCommand(),
+    return {settingCommand(),   newCommand(),      listCommand(),   showCommand(),  setCommand(),     unsetCommand(),
             mapCommand(),      botCommand(),    exportCommand(), importCommand(), importCfgCommand(), generateCommand(),
             scanCommand(),     levelshotCommand(), rconCommand(), checkCommand(),  launchCommand(),
             serveCommand(),    serviceCommand(), queryCommand()};

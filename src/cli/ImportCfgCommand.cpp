@@ -56,26 +56,25 @@ int importCfg(Cli::Run &run)
         return Cli::kFailed;
     }
     for (const ServerCfgImport::Leftover &left : read.leftovers)
-        run.err << left.file << ':' << left.line << ": kept switched off in Info: " << left.text << " (" << left.reason
-                << ')' << Qt::endl;
+        run.err << left.file << ':' << left.line << ": kept switched off in Info: " << left.text << " ("
+                << left.reason << ')' << Qt::endl;
 
     QString path = target;
     const QStringList named = Cli::isPath(target) ? QStringList() : Cli::setupsNamed(run, target);
     if (named.size() > 1)
         return Cli::resolveDocument(run, target, path); // says which setups have the name
     if (!Cli::isPath(target) && named.isEmpty()) {
-        const int code = Cli::addSetup(run, target, parser.value(mod), path,
-                                       [&](const QString &, const QString &dataFolder) {
-                                           NewDocumentResult made;
-                                           const auto name = MakeDocumentFileName(dataFolder, made.last_error_message);
-                                           if (!name ||
-                                               !SaveConfigDocument(document, QDir(dataFolder).filePath(*name),
-                                                                   made.last_error_message))
-                                               return made;
-                                           made.ok = true;
-                                           made.file_name = *name;
-                                           return made;
-                                       });
+        const int code = Cli::addSetup(
+            run, target, parser.value(mod), path, [&](const QString &, const QString &dataFolder) {
+                NewDocumentResult made;
+                const auto name = MakeDocumentFileName(dataFolder, made.last_error_message);
+                if (!name ||
+                    !SaveConfigDocument(document, QDir(dataFolder).filePath(*name), made.last_error_message))
+                    return made;
+                made.ok = true;
+                made.file_name = *name;
+                return made;
+            });
         if (code == Cli::kOk)
             run.out << path << Qt::endl;
         return code;

@@ -17,13 +17,14 @@ const QString kHelp = uR"(Usage: fragkit-cli map add DOCUMENT MAP [--gametype NA
                             [--fraglimit N] [--capturelimit N] [--at POSITION]
        fragkit-cli map remove DOCUMENT POSITION|MAP
        fragkit-cli map list DOCUMENT
+       fragkit-cli map clear DOCUMENT
 
 The map rotation of a setup. "add" puts MAP into the rotation at POSITION (from
 1; default: at the end), as the map editor does: gametype FFA and every limit 0
 unless given. A map the last maps scan did not find is added with a warning
 that names the closest map it found. "remove" takes out the row at POSITION, or
-every row of MAP ("unchanged" when it has none). "add" and "remove" print
-"changed" or "unchanged".
+every row of MAP ("unchanged" when it has none); "clear" every row. "add",
+"remove" and "clear" print "changed" or "unchanged".
 
 Gametypes: Tournament, FFA, Team, CTF, "One Flag CTF", Overload, Harvester,
 "Don't use in map rotation" (without regard to case).
@@ -81,7 +82,8 @@ int add(Cli::Run &run, const QStringList &arguments)
             chosenGametype = name;
     }
     if (chosenGametype.isEmpty())
-        return Cli::usageError(run.err, u"there is no gametype \""_s + parser.value(gametype) + u"\"; there are "_s +
+        return Cli::usageError(run.err, u"there is no gametype \""_s + parser.value(gametype) +
+                                            u"\"; there are "_s +
                                             DocumentEdits::rotationGametypes().join(u", "_s));
     QString problem;
     const auto time = limit(parser, timelimit, problem);
@@ -104,7 +106,8 @@ int add(Cli::Run &run, const QStringList &arguments)
     if (!parser.isSet(at))
         position = maps.count() + 1;
     const MapRow row(operands[1], *time, *frags, *captures, chosenGametype);
-    const DocumentEdits::Outcome outcome = DocumentEdits::insertRow(edit.document(), SectionId::Maps, position, row);
+    const DocumentEdits::Outcome outcome =
+        DocumentEdits::insertRow(edit.document(), SectionId::Maps, position, row);
     if (outcome.refusal.isEmpty()) {
         const auto known = scannedMaps(run.programFolder());
         if (!known) {
@@ -126,11 +129,24 @@ int remove(Cli::Run &run, const QStringList &operands)
     Cli::DocumentEdit edit;
     if (const int code = edit.open(run, operands[0]); code != Cli::kOk)
         return code;
-    const DocumentEdits::Match match = DocumentEdits::matchRows(edit.document(), SectionId::Maps, operands[1]);
+    const DocumentEdits::Match match =
+        DocumentEdits::matchRows(edit.document(), SectionId::Maps, operands[1]);
     DocumentEdits::Outcome outcome;
     outcome.refusal = match.refusal;
     for (auto it = match.positions.crbegin(); it != match.positions.crend(); ++it)
         outcome.changed = edit.document().section(SectionId::Maps)->removeAt(*it) || outcome.changed;
+    return Cli::finishEdit(run, edit, outcome);
+}
+
+int clear(Cli::Run &run, const QString &given)
+{
+    Cli::DocumentEdit edit;
+    if (const int code = edit.open(run, given); code != Cli::kOk)
+        return code;
+    SectionModel &rows = *edit.document().section(SectionId::Maps);
+    DocumentEdits::Outcome outcome;
+    while (rows.count() > 0)
+        outcome.changed = rows.removeAt(rows.count());
     return Cli::finishEdit(run, edit, outcome);
 }
 
@@ -143,8 +159,9 @@ int list(Cli::Run &run, const QString &given)
     QList<QStringList> rows;
     for (int position = 1; position <= maps.count(); ++position) {
         const auto &map = std::get<MapRow>(maps.rowAt(position));
-        rows.append({QString::number(position), map.map_name(), map.gametype(), u"timelimit "_s + map.timelimit(),
-                     u"fraglimit "_s + map.fraglimit(), u"capturelimit "_s + map.capturelimit()});
+        rows.append({QString::number(position), map.map_name(), map.gametype(),
+                     u"timelimit "_s + map.timelimit(), u"fraglimit "_s + map.fraglimit(),
+                     u"capturelimit "_s + map.capturelimit()});
     }
     Cli::printTable(run.out, rows);
     return Cli::kOk;
@@ -158,14 +175,19 @@ int map(Cli::Run &run)
         return add(run, rest);
     QCommandLineParser parser;
     Cli::Run sub{rest, run.commandLine, run.out, run.err, run.context};
-    if (const auto done = Cli::parse(action == u"remove"_s || action == u"list"_s ? sub : run, parser, kHelp))
+    const bool known = action == u"remove"_s || action == u"list"_s || action == u"clear"_s;
+    if (const auto done = Cli::parse(known ? sub : run, parser, kHelp))
         return *done;
     const QStringList operands = parser.positionalArguments();
     if (action == u"remove"_s && operands.size() == 2)
         return remove(run, operands);
     if (action == u"list"_s && operands.size() == 1)
         return list(run, operands[0]);
-    return Cli::usageError(run.err, u"map takes add DOCUMENT MAP, remove DOCUMENT POSITION|MAP or list DOCUMENT"_s);
+    if (action == u"clear"_s && operands.size() == 1)
+        return clear(run, operands[0]);
+    return Cli::usageError(
+        run.err,
+        u"map takes add DOCUMENT MAP, remove DOCUMENT POSITION|MAP, list DOCUMENT or clear DOCUMENT"_s);
 }
 
 } // namespace

@@ -73,12 +73,14 @@ int makeNew(Cli::Run &run)
     }
 
     QString made;
-    const int code = Cli::addSetup(run, name, directory, made, [&](const QString &programFolder, const QString &dataFolder) {
-        return source.isEmpty() ? CreateConfigDocument(QDir(programFolder).filePath(DocumentTexts::kConfigsFolder + u'/' +
-                                                                              DocumentTexts::kTemplateName),
-                                                       dataFolder)
-                                : ImportConfigDocument(source, dataFolder);
-    });
+    const int code = Cli::addSetup(
+        run, name, directory, made, [&](const QString &programFolder, const QString &dataFolder) {
+            return source.isEmpty() ? CreateConfigDocument(QDir(programFolder)
+                                                               .filePath(DocumentTexts::kConfigsFolder +
+                                                                         u'/' + DocumentTexts::kTemplateName),
+                                                           dataFolder)
+                                    : ImportConfigDocument(source, dataFolder);
+        });
     if (code == Cli::kOk)
         run.out << made << Qt::endl;
     return code;
@@ -98,9 +100,10 @@ int addSetup(Run &run, const QString &name, const QString &mod, QString &path,
     const QString menuFile = folder.filePath(DocumentTexts::kMenuFile);
     const ModTreeReadResult read = ReadModTree(menuFile);
     if (!read.tree) {
-        run.err << "fragkit-cli: "
-                << (read.system_error ? read.system_error->generalErrorText() : read.damaged_message).simplified()
-                << Qt::endl;
+        run.err
+            << "fragkit-cli: "
+            << (read.system_error ? read.system_error->generalErrorText() : read.damaged_message).simplified()
+            << Qt::endl;
         return kFailed;
     }
     ModTree tree = *read.tree;
@@ -108,9 +111,10 @@ int addSetup(Run &run, const QString &name, const QString &mod, QString &path,
     if (parent != 0) {
         for (const int child : tree.children(parent)) {
             if (tree.node(child).text == name) {
-                run.err << "fragkit-cli: the MOD " << tree.node(parent).text << " already has a setup called \""
-                        << name << "\": " << documentPath(programFolder, tree.node(child).tag)
-                        << "; nothing was made" << Qt::endl;
+                run.err << "fragkit-cli: the MOD " << tree.node(parent).text
+                        << " already has a setup called \"" << name
+                        << "\": " << documentPath(programFolder, tree.node(child).tag) << "; nothing was made"
+                        << Qt::endl;
                 return kFailed;
             }
         }
@@ -124,7 +128,8 @@ int addSetup(Run &run, const QString &name, const QString &mod, QString &path,
     const NewDocumentResult made = make(programFolder, dataFolder);
     if (!made.ok) {
         run.err << "fragkit-cli: "
-                << (made.system_error ? made.system_error->generalErrorText() : made.last_error_message).simplified()
+                << (made.system_error ? made.system_error->generalErrorText() : made.last_error_message)
+                       .simplified()
                 << "; nothing was made" << Qt::endl;
         return kFailed;
     }
@@ -134,7 +139,8 @@ int addSetup(Run &run, const QString &name, const QString &mod, QString &path,
     if (!WriteModTree(tree, menuFile, &error)) {
         // A document no node names would only be found by hand.
         QFile::remove(path);
-        run.err << "fragkit-cli: " << error.generalErrorText().simplified() << "; nothing was made" << Qt::endl;
+        run.err << "fragkit-cli: " << error.generalErrorText().simplified() << "; nothing was made"
+                << Qt::endl;
         return kFailed;
     }
     return kOk;

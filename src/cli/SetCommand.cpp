@@ -72,8 +72,9 @@ int set(Cli::Run &run)
     ConfigDocument templateDocument;
     Cli::loadTemplate(run, templateDocument);
     const auto value = valueGiven ? std::optional<QString>(operands[2]) : std::nullopt;
-    return Cli::finishEdit(run, edit,
-                  DocumentEdits::setCvar(edit.document(), templateDocument, operands[1], value, section, onOff));
+    return Cli::finishEdit(
+        run, edit,
+        DocumentEdits::setCvar(edit.document(), templateDocument, operands[1], value, section, onOff));
 }
 
 int unset(Cli::Run &run)

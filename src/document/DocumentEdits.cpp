@@ -92,8 +92,8 @@ NewCvar placeNewCvar(const ConfigDocument &templateDocument, QStringView cvar,
     NewCvar made;
     const QList<RowPlace> known = findCvar(templateDocument, cvar);
     if (!known.isEmpty()) {
-        const auto &row = std::get<CvarRow>(templateDocument.section(known.first().section)
-                                                 ->rowAt(known.first().position));
+        const auto &row =
+            std::get<CvarRow>(templateDocument.section(known.first().section)->rowAt(known.first().position));
         made.section = known.first().section;
         made.setType = row.disabled() ? QString() : row.set_type();
         made.description = row.description();
@@ -215,11 +215,12 @@ Outcome insertRow(ConfigDocument &document, SectionId section, int position, con
     Outcome outcome;
     SectionModel &target = *document.section(section);
     if (position < 1 || position > target.count() + 1) {
-        outcome.refusal = u"Position %1 is out of range: the %2 list has %3 rows, so 1 to %4 can take a new one"_s
-                              .arg(position)
-                              .arg(sectionInfo(section).listName)
-                              .arg(target.count())
-                              .arg(target.count() + 1);
+        outcome.refusal =
+            u"Position %1 is out of range: the %2 list has %3 rows, so 1 to %4 can take a new one"_s
+                .arg(position)
+                .arg(sectionInfo(section).listName)
+                .arg(target.count())
+                .arg(target.count() + 1);
         return outcome;
     }
     const bool storable = std::visit(
@@ -291,8 +292,8 @@ QString nearestName(const QString &name, const QStringList &known)
         for (qsizetype i = 1; i <= a.size(); ++i) {
             current[0] = i;
             for (qsizetype j = 1; j <= b.size(); ++j)
-                current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
-                                       previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                current[j] = std::min(
+                    {previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
             std::swap(previous, current);
         }
         if (previous[b.size()] < bestDistance) {

@@ -23,7 +23,7 @@ constexpr int kVersion = 6;
 // The names of each kind's fields, in the order of the file.
 const QList<QLatin1StringView> &fieldNames(RowKind kind)
 {
-    static const QList<QLatin1StringView> cvar = {"type"_L1, "cvar"_L1, "value"_L1,
+    static const QList<QLatin1StringView> cvar = {"type"_L1,        "cvar"_L1, "value"_L1,
                                                   "description"_L1, "help"_L1, "bold"_L1};
     static const QList<QLatin1StringView> bot = {"name"_L1, "model"_L1, "skill"_L1, "team"_L1, "delay"_L1};
     static const QList<QLatin1StringView> map = {"map"_L1, "timelimit"_L1, "fraglimit"_L1, "capturelimit"_L1,
@@ -143,8 +143,9 @@ template <typename Row> std::optional<Row> readRow(const QJsonObject &object, Ro
             return std::nullopt;
         }
         if (!Cp1252::isStorableField(*text) || text->contains(QChar(Row::kSeparator))) {
-            error = u"the field \"%1\" of a row holds a character a setup cannot keep (a line break, \"\u00A4\" "
-                    u"or one outside Windows-1252)"_s.arg(names[i]);
+            error =
+                u"the field \"%1\" of a row holds a character a setup cannot keep (a line break, \"\u00A4\" "
+                u"or one outside Windows-1252)"_s.arg(names[i]);
             return std::nullopt;
         }
         texts[std::size_t(i)] = *text;
@@ -162,7 +163,8 @@ bool read(const QByteArray &json, ConfigDocument &document, QString &error)
     QJsonParseError parseError;
     const QJsonDocument parsed = QJsonDocument::fromJson(json, &parseError);
     if (parsed.isNull()) {
-        error = u"the JSON cannot be read at byte %1: %2"_s.arg(parseError.offset).arg(parseError.errorString());
+        error =
+            u"the JSON cannot be read at byte %1: %2"_s.arg(parseError.offset).arg(parseError.errorString());
         return false;
     }
     const QJsonObject top = parsed.object();
@@ -182,8 +184,8 @@ bool read(const QByteArray &json, ConfigDocument &document, QString &error)
             QStringList known;
             for (const SectionInfo &s : allSections())
                 known.append(s.listName);
-            error = u"the JSON has the section \"%1\"; a document's sections are %2"_s.arg(it.key(),
-                                                                                          known.join(u", "_s));
+            error = u"the JSON has the section \"%1\"; a document's sections are %2"_s.arg(
+                it.key(), known.join(u", "_s));
             return false;
         }
         if (!it.value().isArray()) {

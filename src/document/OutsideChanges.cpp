@@ -31,7 +31,8 @@ OutsideChanges::~OutsideChanges() = default;
 OutsideChanges::Stamp OutsideChanges::stampOf(const QString &path)
 {
     Stamp stamp;
-    struct stat status{};
+    struct stat status
+    {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
         return stamp;
     stamp.device = quint64(status.st_dev);

@@ -182,8 +182,9 @@ std::optional<Step> readStep(const QString &value)
             }
             if (name == u"timelimit"_s || name == u"fraglimit"_s || name == u"capturelimit"_s) {
                 // The generator writes a limit it has not as "set X  ;", which sets nothing.
-                (name == u"timelimit"_s ? step.timelimit : name == u"fraglimit"_s ? step.fraglimit : step.capturelimit) =
-                    value;
+                (name == u"timelimit"_s   ? step.timelimit
+                 : name == u"fraglimit"_s ? step.fraglimit
+                                          : step.capturelimit) = value;
                 continue;
             }
         }
@@ -220,13 +221,20 @@ public:
             m_result.error = u"%1 is larger than a server config can be (1 MB)"_s.arg(shownName);
             return false;
         }
-        const QString text = Cp1252::decode(file.readAll());
-        for (const auto &[command, line] : splitCommands(text)) {
+        return readText(file.readAll(), shownName, QFileInfo(path).absolutePath());
+    }
+
+    // folder: where the files it executes are; none, and they are left over.
+    bool readText(const QByteArray &bytes, const QString &shownName, const QString &folder)
+    {
+        for (const auto &[command, line] : splitCommands(Cp1252::decode(bytes))) {
             Command c{shownName, line, command, tokenize(command)};
             if (c.words.isEmpty())
                 continue;
             if (c.words[0].toLower() == u"exec"_s) {
-                if (!exec(c, QFileInfo(path).absolutePath()))
+                if (folder.isEmpty())
+                    leftover(c, u"the files it executes are not read here"_s);
+                else if (!exec(c, folder))
                     return false;
                 continue;
             }
@@ -250,9 +258,10 @@ public:
             const QString first = words.value(0);
             const QString rest = left.text.mid(left.text.indexOf(first) + first.size()).trimmed();
             SectionModel &info = *m_document.section(SectionId::Info);
-            info.appendLoaded(CvarRow(u"//"_s, Cp1252::storableField(first), Cp1252::storableField(rest),
-                                      Cp1252::storableField(u"%1 line %2: %3"_s.arg(left.file).arg(left.line).arg(left.reason)),
-                                      QString(), QString()));
+            info.appendLoaded(CvarRow(
+                u"//"_s, Cp1252::storableField(first), Cp1252::storableField(rest),
+                Cp1252::storableField(u"%1 line %2: %3"_s.arg(left.file).arg(left.line).arg(left.reason)),
+                QString(), QString()));
         }
     }
 
@@ -349,17 +358,19 @@ private:
             m_consumed.insert(at);
             devmap = devmap || step.devmap;
             m_document.section(SectionId::Maps)
-                ->appendLoaded(MapRow(step.map, step.timelimit, step.fraglimit, step.capturelimit, step.gametype));
+                ->appendLoaded(
+                    MapRow(step.map, step.timelimit, step.fraglimit, step.capturelimit, step.gametype));
             for (const QString &extra : step.extra)
-                m_result.leftovers.append(
-                    {m_commands[at].file, m_commands[at].line, extra, u"a command inside the map rotation"_s});
+                m_result.leftovers.append({m_commands[at].file, m_commands[at].line, extra,
+                                           u"a command inside the map rotation"_s});
         }
         // The generated rotation starts its maps with devmap when sv_cheats is 1.
         if (devmap)
             m_document.section(SectionId::CommandLine)
-                ->appendLoaded(CvarRow(u"+set"_s, u"sv_cheats"_s, u"1"_s,
-                                       DocumentEdits::placeNewCvar(m_template, u"sv_cheats", SectionId::CommandLine).description,
-                                       QString(), QString()));
+                ->appendLoaded(CvarRow(
+                    u"+set"_s, u"sv_cheats"_s, u"1"_s,
+                    DocumentEdits::placeNewCvar(m_template, u"sv_cheats", SectionId::CommandLine).description,
+                    QString(), QString()));
         // Every earlier "set" of a rotation variable was overwritten by the last.
         for (qsizetype i = 0; i < m_commands.size(); ++i) {
             const QStringList &w = m_commands[i].words;
@@ -387,10 +398,11 @@ private:
             }
             QString gametype = kNoGametype;
             if (const auto places = DocumentEdits::findCvar(m_document, u"g_gametype"); !places.isEmpty())
-                gametype = gametypeOf(std::get<CvarRow>(m_document.section(places.last().section)
-                                                            ->rowAt(places.last().position))
-                                          .value())
-                               .value_or(kNoGametype);
+                gametype =
+                    gametypeOf(std::get<CvarRow>(
+                                   m_document.section(places.last().section)->rowAt(places.last().position))
+                                   .value())
+                        .value_or(kNoGametype);
             m_document.section(SectionId::Maps)->appendLoaded(MapRow(c.words[1], {}, {}, {}, gametype));
             if (verb == u"devmap"_s)
                 setCvar(c, u"+set"_s, u"sv_cheats"_s, u"1"_s, SectionId::CommandLine);
@@ -404,7 +416,8 @@ private:
             leftover(c, u"a vstr of a variable that is no map rotation"_s);
             return;
         }
-        leftover(c, verb == u"bind"_s ? u"a key binding: a server has no keys"_s : u"a command Fragkit does not keep"_s);
+        leftover(c, verb == u"bind"_s ? u"a key binding: a server has no keys"_s
+                                      : u"a command Fragkit does not keep"_s);
     }
 
     void setCvar(const Command &c, const QString &type, const QString &name, const QString &value,
@@ -476,6 +489,21 @@ Result read(const QString &path, const ConfigDocument &templateDocument, ConfigD
     Importer importer(templateDocument, document, result);
     if (!importer.readFile(path, QFileInfo(path).fileName()))
         return result;
+    importer.place();
+    result.ok = true;
+    return result;
+}
+
+Result read(const QByteArray &bytes, const QString &name, const ConfigDocument &templateDocument,
+            ConfigDocument &document)
+{
+    Result result;
+    Importer importer(templateDocument, document, result);
+    if (bytes.size() > kLargestFile) {
+        result.error = u"%1 is larger than a server config can be (1 MB)"_s.arg(name);
+        return result;
+    }
+    importer.readText(bytes, name, QString());
     importer.place();
     result.ok = true;
     return result;

@@ -38,5 +38,8 @@ constexpr int kMostFiles = 32;
 // Fills the (empty) document from the config at path; templateDocument
 // tells the sections and descriptions of the cvars it knows.
 Result read(const QString &path, const ConfigDocument &templateDocument, ConfigDocument &document);
+// The same for the bytes of one config called name; what it executes is not read.
+Result read(const QByteArray &bytes, const QString &name, const ConfigDocument &templateDocument,
+            ConfigDocument &document);
 
 } // namespace ServerCfgImport

@@ -94,14 +94,18 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(doc).absolutePath(), QDir(home()).filePath("Data"));
         QCOMPARE(readBytes(doc), readBytes(path("home/configs/Default.frk")));
         // Under the first MOD of baseq3, as the tree file says.
-        QVERIFY(readBytes(path("home/Menu.dat")).contains("My server\xa4" + QFileInfo(doc).fileName().toLatin1() + "\xa4" "1"));
+        QVERIFY(readBytes(path("home/Menu.dat"))
+                    .contains("My server\xa4" + QFileInfo(doc).fileName().toLatin1() +
+                              "\xa4"
+                              "1"));
 
         const QString ctf = make("Flags", {"--mod", "Capture the Flag"});
         const QString osp = make("Tourney", {"--mod", "osp", "--from", "My server"});
         QCOMPARE(readBytes(osp), readBytes(doc));
         const Run listed = run({"list"});
         QCOMPARE(listed.code, 0);
-        QVERIFY2(listed.out.contains("Tournament (baseq3)\n  My server  " + doc + "\n"), qPrintable(listed.out));
+        QVERIFY2(listed.out.contains("Tournament (baseq3)\n  My server  " + doc + "\n"),
+                 qPrintable(listed.out));
         QVERIFY(listed.out.contains("Capture the Flag (baseq3)\n  Flags  " + ctf + "\n"));
         QVERIFY(listed.out.endsWith("osp (osp)\n  Tourney  " + osp + "\n"));
         const Run json = run({"list", "--json"});
@@ -151,13 +155,16 @@ private Q_SLOTS:
             << QStringList{"bot_nochat", "0"} << SectionId::Bots_Settings << "set|bot_nochat|0|Silent bots";
         QTest::newRow("the section given") << QStringList{"g_newthing", "1", "--section", "MOD"}
                                            << SectionId::Q3Mod << "set|g_newthing|1|g_newthing";
-        QTest::newRow("the command line takes +set") << QStringList{"fs_basepath", "/srv", "--section", "CommandLine"}
-                                                     << SectionId::CommandLine << "+set|fs_basepath|/srv|fs_basepath";
-        QTest::newRow("added switched off") << QStringList{"g_newthing", "2", "--off"} << SectionId::Server
-                                            << "//|g_newthing|2|g_newthing";
+        QTest::newRow("the command line takes +set")
+            << QStringList{"fs_basepath", "/srv", "--section", "CommandLine"} << SectionId::CommandLine
+            << "+set|fs_basepath|/srv|fs_basepath";
+        QTest::newRow("added switched off")
+            << QStringList{"g_newthing", "2", "--off"} << SectionId::Server << "//|g_newthing|2|g_newthing";
         QTest::newRow("switched on with the template's type")
-            << QStringList{"rconPassword", "--on"} << SectionId::Server << "set|rconPassword||Remote control password";
-        QTest::newRow("switched off") << QStringList{"sv_pure", "--off"} << SectionId::Server << "//|sv_pure|1|Pure server";
+            << QStringList{"rconPassword", "--on"} << SectionId::Server
+            << "set|rconPassword||Remote control password";
+        QTest::newRow("switched off")
+            << QStringList{"sv_pure", "--off"} << SectionId::Server << "//|sv_pure|1|Pure server";
     }
     void aNewCvarGoesWhereTheTemplateHasIt()
     {
@@ -171,7 +178,8 @@ private Q_SLOTS:
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, QStringLiteral("changed\n"));
         const CvarRow made = cvarRow(doc, section, args.first());
-        QCOMPARE(QStringList({made.set_type(), made.cvar(), made.value(), made.description()}).join('|'), row);
+        QCOMPARE(QStringList({made.set_type(), made.cvar(), made.value(), made.description()}).join('|'),
+                 row);
     }
 
     void unsetRemovesEveryRowOfTheCvar()
@@ -213,14 +221,16 @@ private Q_SLOTS:
     {
         const QString doc = make("S");
         QCOMPARE(run({"bot", "add", "S", "anarki"}).code, 0);
-        QCOMPARE(run({"bot", "add", "S", "Sarge", "--name", "^1Boss", "--skill", "5", "--team", "free", "--delay",
-                      "0"})
+        QCOMPARE(run({"bot", "add", "S", "Sarge", "--name", "^1Boss", "--skill", "5", "--team", "free",
+                      "--delay", "0"})
                      .code,
                  0);
         QList<ConfigItem> bots = rowsOf(doc, SectionId::Manual_Bots);
         QCOMPARE(bots.size(), 5);
-        QCOMPARE(std::get<BotRow>(bots[3]).joined(), BotRow("Anarki", "Anarki", "Hurt Me Plenty", "blue", "20").joined());
-        QCOMPARE(std::get<BotRow>(bots[4]).joined(), BotRow("^1Boss", "Sarge", "Nightmare!", "free", "0").joined());
+        QCOMPARE(std::get<BotRow>(bots[3]).joined(),
+                 BotRow("Anarki", "Anarki", "Hurt Me Plenty", "blue", "20").joined());
+        QCOMPARE(std::get<BotRow>(bots[4]).joined(),
+                 BotRow("^1Boss", "Sarge", "Nightmare!", "free", "0").joined());
         const Run unknown = run({"bot", "add", "S", "sarg"});
         QCOMPARE(unknown.code, 1);
         QVERIFY(unknown.err.contains("there is no bot character sarg; did you mean Sarge?"));
@@ -230,7 +240,8 @@ private Q_SLOTS:
         bots = rowsOf(doc, SectionId::Manual_Bots);
         QCOMPARE(bots.size(), 3);
         QCOMPARE(std::get<BotRow>(bots.first()).name(), QStringLiteral("^4Visor"));
-        QVERIFY(run({"bot", "list", "S"}).out.startsWith("1  ^4Visor  Visor   Bring It On     blue  delay 20\n"));
+        QVERIFY(
+            run({"bot", "list", "S"}).out.startsWith("1  ^4Visor  Visor   Bring It On     blue  delay 20\n"));
     }
 
     void showHidesPasswords()
@@ -252,11 +263,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("expected");
         QTest::newRow("every section") << fixture("document/every_section.saved.frk") << QString();
-        QTest::newRow("the template") << QStringLiteral(FRAGKIT_SOURCE_DIR "/resources/seed/configs/Default.frk")
-                                      << QString();
+        QTest::newRow("the template")
+            << QStringLiteral(FRAGKIT_SOURCE_DIR "/resources/seed/configs/Default.frk") << QString();
         // Comments and extra fields are no part of a setup: the JSON holds it as it is saved.
-        QTest::newRow("lines that are no rows") << fixture("document/every_section.frk")
-                                                << fixture("document/every_section.saved.frk");
+        QTest::newRow("lines that are no rows")
+            << fixture("document/every_section.frk") << fixture("document/every_section.saved.frk");
     }
     void exportThenImportGivesTheSameBytes()
     {
@@ -269,6 +280,13 @@ private Q_SLOTS:
         const Run imported = run({"import", path("setup.json"), "--out", path("back.frk")});
         QCOMPARE(imported.code, 0);
         QCOMPARE(readBytes(path("back.frk")), readBytes(expected.isEmpty() ? source : expected));
+    }
+
+    // The layout the README documents, byte for byte.
+    void theJsonLayout()
+    {
+        const Run exported = run({"export", fixture("document/every_section.saved.frk")});
+        QCOMPARE(exported.out.toUtf8(), readBytes(fixture("document/every_section.json")));
     }
 
     void editedSetupsComeBackFromTheirJson()
@@ -294,18 +312,25 @@ private Q_SLOTS:
         const Run r = run({"import", path("t.json"), "--out", path("t.frk")});
         QCOMPARE(r.code, 0);
         QCOMPARE(readBytes(path("t.frk")),
-                 crlf({"[Fragkit_6]", "0002\xc2\xa4set\xc2\xa4sv_hostname\xc2\xa4Templated\xc2\xa4\xc2\xa4\xc2\xa4" "bold",
-                       "0008\xc2\xa4q3dm17\xc2\xa4" "15\xc2\xa4" "30\xc2\xa4\xc2\xa4" "FFA"}));
+                 crlf({"[Fragkit_6]",
+                       "0002\xc2\xa4set\xc2\xa4sv_hostname\xc2\xa4Templated\xc2\xa4\xc2\xa4\xc2\xa4"
+                       "bold",
+                       "0008\xc2\xa4q3dm17\xc2\xa4"
+                       "15\xc2\xa4"
+                       "30\xc2\xa4\xc2\xa4"
+                       "FFA"}));
     }
 
     void badJsonWritesNothing_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("error");
-        QTest::newRow("not JSON") << QByteArray("{\"fragkit_document\": 6,") << "the JSON cannot be read at byte";
+        QTest::newRow("not JSON") << QByteArray("{\"fragkit_document\": 6,")
+                                  << "the JSON cannot be read at byte";
         QTest::newRow("no version") << QByteArray("{\"sections\": {}}") << "needs \"fragkit_document\": 6";
-        QTest::newRow("unknown section") << QByteArray(R"({"fragkit_document": 6, "sections": {"Sever": []}})")
-                                         << "the JSON has the section \"Sever\"";
+        QTest::newRow("unknown section")
+            << QByteArray(R"({"fragkit_document": 6, "sections": {"Sever": []}})")
+            << "the JSON has the section \"Sever\"";
         QTest::newRow("unknown field")
             << QByteArray(R"({"fragkit_document": 6, "sections": {"Maps": [{"map": "a", "limit": 5}]}})")
             << "row 1 of the section \"Maps\": a row has the field \"limit\"";
@@ -313,7 +338,8 @@ private Q_SLOTS:
             << QByteArray(R"({"fragkit_document": 6, "sections": {"Server": [{"cvar": ["a"]}]}})")
             << "the field \"cvar\" of a row is no text";
         QTest::newRow("a separator in a field")
-            << QByteArray("{\"fragkit_document\": 6, \"sections\": {\"Server\": [{\"cvar\": \"a\xc2\xa4" "b\"}]}}")
+            << QByteArray("{\"fragkit_document\": 6, \"sections\": {\"Server\": [{\"cvar\": \"a\xc2\xa4"
+                          "b\"}]}}")
             << "the field \"cvar\" of a row holds a character a setup cannot keep";
     }
     void badJsonWritesNothing()
@@ -335,27 +361,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("unknown setup") << QStringList{"set", "Nobody", "a", "1"} << 3
                                        << "\"Nobody\" is neither a file nor the name of a setup";
-        QTest::newRow("two setups of one name") << QStringList{"set", "Twice", "a", "1"} << 2
-                                                << "2 setups are named \"Twice\"; give the path of the one meant:\n  Tournament: ";
+        QTest::newRow("two setups of one name")
+            << QStringList{"set", "Twice", "a", "1"} << 2
+            << "2 setups are named \"Twice\"; give the path of the one meant:\n  Tournament: ";
         QTest::newRow("a quote in a value") << QStringList{"set", "S", "g_motd", "hi\" ; quit"} << 1
                                             << "The value of g_motd holds a double quote";
-        QTest::newRow("a line break in a value") << QStringList{"set", "S", "g_motd", "hi\nquit"} << 1
-                                                 << "holds a character a setup cannot keep";
+        QTest::newRow("a line break in a value")
+            << QStringList{"set", "S", "g_motd", "hi\nquit"} << 1 << "holds a character a setup cannot keep";
         QTest::newRow("; in a cvar") << QStringList{"set", "S", "g_motd;quit", "1"} << 1 << "holds \";\"";
-        QTest::newRow("a blank in a cvar") << QStringList{"set", "S", "g motd", "1"} << 1 << "The cvar \"g motd\"";
-        QTest::newRow("; in a map") << QStringList{"map", "add", "S", "q3dm1;quit"} << 1 << "The map name \"q3dm1;quit\"";
+        QTest::newRow("a blank in a cvar")
+            << QStringList{"set", "S", "g motd", "1"} << 1 << "The cvar \"g motd\"";
+        QTest::newRow("; in a map") << QStringList{"map", "add", "S", "q3dm1;quit"} << 1
+                                    << "The map name \"q3dm1;quit\"";
         QTest::newRow("; in a bot's name") << QStringList{"bot", "add", "S", "sarge", "--name", "a;quit"} << 1
                                            << "The bot's name \"a;quit\"";
-        QTest::newRow("a map position out of range") << QStringList{"map", "remove", "S", "4"} << 1
-                                                     << "Position 4 is out of range: the Maps list has 3 rows";
-        QTest::newRow("an insert position out of range") << QStringList{"map", "add", "S", "q3dm1", "--at", "0"} << 1
-                                                         << "Position 0 is out of range";
-        QTest::newRow("a bot position out of range") << QStringList{"bot", "remove", "S", "9"} << 1
-                                                     << "Position 9 is out of range";
+        QTest::newRow("a map position out of range")
+            << QStringList{"map", "remove", "S", "4"} << 1
+            << "Position 4 is out of range: the Maps list has 3 rows";
+        QTest::newRow("an insert position out of range")
+            << QStringList{"map", "add", "S", "q3dm1", "--at", "0"} << 1 << "Position 0 is out of range";
+        QTest::newRow("a bot position out of range")
+            << QStringList{"bot", "remove", "S", "9"} << 1 << "Position 9 is out of range";
         QTest::newRow("no document") << QStringList{"set", "notes.txt", "a", "1"} << 3
                                      << "is not a Fragkit document";
-        QTest::newRow("an unknown gametype") << QStringList{"map", "add", "S", "q3dm1", "--gametype", "duel"} << 2
-                                             << "there is no gametype \"duel\"";
+        QTest::newRow("an unknown gametype") << QStringList{"map", "add", "S", "q3dm1", "--gametype", "duel"}
+                                             << 2 << "there is no gametype \"duel\"";
         QTest::newRow("a skill out of range") << QStringList{"bot", "add", "S", "sarge", "--skill", "6"} << 2
                                               << "--skill takes a number from 1 to 5";
     }
@@ -424,7 +454,9 @@ private Q_SLOTS:
                 QString text = std::visit([](const auto &row) { return row.joined(); }, item);
                 // A cvar's help is the template's long text: left out.
                 if (const auto *cvar = std::get_if<CvarRow>(&item))
-                    text = QStringList{cvar->set_type(), cvar->cvar(), cvar->value(), cvar->description(), cvar->bold()}.join(u'|');
+                    text = QStringList{cvar->set_type(), cvar->cvar(), cvar->value(), cvar->description(),
+                                       cvar->bold()}
+                               .join(u'|');
                 lines.append(QString(s.listName) + ": " + text.replace(u'\u00A4', u'|'));
             }
         }
@@ -458,39 +490,56 @@ private Q_SLOTS:
                            "Bots_Settings: seta|bot_enable|1|Bots enabled|",
                            "Maps: q3dm17||||Team",
                            "Info: sets|.Admin|Me|Administrator|",
-                           "Info: //|bind|x \"say hi\"|server.cfg line 7: a key binding: a server has no keys|",
+                           "Info: //|bind|x \"say hi\"|server.cfg line 7: a key binding: a server has no "
+                           "keys|",
                            "Info: //|kick|allbots|server.cfg line 12: a command Fragkit does not keep|"}
-            << QStringList{"server.cfg:7: kept switched off in Info: bind x \"say hi\" (a key binding: a server has no keys)",
-                           "server.cfg:12: kept switched off in Info: kick allbots (a command Fragkit does not keep)"};
+            << QStringList{"server.cfg:7: kept switched off in Info: bind x \"say hi\" (a key binding: a "
+                           "server has no keys)",
+                           "server.cfg:12: kept switched off in Info: kick allbots (a command Fragkit does "
+                           "not keep)"};
         QTest::newRow("a rotation in an executed file")
-            << QStringList{"server.cfg", "set sv_hostname Rotating\nexec maps\nvstr m1\n",
-                           "maps.cfg", "set m1 \"set g_gametype 4 ; set timelimit 15 ; set capturelimit 8 ; map q3ctf1 ; "
-                                       "set nextmap vstr m2\"\n"
-                                       "set m2 \"set g_gametype 0 ; set fraglimit 30 ; map q3dm6 ; set nextmap vstr m1\"\n"
-                                       "set loose \"map q3dm1 ; set nextmap vstr nowhere\"\nvstr loose\n"}
-            << QStringList{"Server: set|sv_hostname|Rotating|Server name|", "Maps: q3ctf1|15||8|CTF", "Maps: q3dm6||30||FFA",
-                           "Info: //|set|loose \"map q3dm1 ; set nextmap vstr nowhere\"|maps.cfg line 3: a variable of "
+            << QStringList{"server.cfg", "set sv_hostname Rotating\nexec maps\nvstr m1\n", "maps.cfg",
+                           "set m1 \"set g_gametype 4 ; set timelimit 15 ; set capturelimit 8 ; map q3ctf1 ; "
+                           "set nextmap vstr m2\"\n"
+                           "set m2 \"set g_gametype 0 ; set fraglimit 30 ; map q3dm6 ; set nextmap vstr "
+                           "m1\"\n"
+                           "set loose \"map q3dm1 ; set nextmap vstr nowhere\"\nvstr loose\n"}
+            << QStringList{"Server: set|sv_hostname|Rotating|Server name|", "Maps: q3ctf1|15||8|CTF",
+                           "Maps: q3dm6||30||FFA",
+                           "Info: //|set|loose \"map q3dm1 ; set nextmap vstr nowhere\"|maps.cfg line 3: a "
+                           "variable of "
                            "commands for vstr that is no map rotation|",
-                           "Info: //|vstr|loose|maps.cfg line 4: a vstr of a variable that is no map rotation|"}
-            << QStringList{"maps.cfg:3: kept switched off in Info: set loose \"map q3dm1 ; set nextmap vstr nowhere\" (a "
+                           "Info: //|vstr|loose|maps.cfg line 4: a vstr of a variable that is no map "
+                           "rotation|"}
+            << QStringList{"maps.cfg:3: kept switched off in Info: set loose \"map q3dm1 ; set nextmap vstr "
+                           "nowhere\" (a "
                            "variable of commands for vstr that is no map rotation)",
-                           "maps.cfg:4: kept switched off in Info: vstr loose (a vstr of a variable that is no map rotation)"};
+                           "maps.cfg:4: kept switched off in Info: vstr loose (a vstr of a variable that is "
+                           "no map rotation)"};
         QTest::newRow("configs that execute each other")
-            << QStringList{"a.cfg", "set a 1\nexec b.cfg\nexec ../c.cfg\n", "b.cfg", "set b 2 ; exec a\nmap q3dm1\n"}
+            << QStringList{"a.cfg", "set a 1\nexec b.cfg\nexec ../c.cfg\n", "b.cfg",
+                           "set b 2 ; exec a\nmap q3dm1\n"}
             << QStringList{"Server: set|a|1|a|", "Server: set|b|2|b|",
                            "Maps: q3dm1||||Don't use in map rotation",
-                           "Info: //|exec|a|b.cfg line 1: a.cfg was read already (the configs execute each other in a loop)|",
+                           "Info: //|exec|a|b.cfg line 1: a.cfg was read already (the configs execute each "
+                           "other in a loop)|",
                            "Info: //|exec|../c.cfg|a.cfg line 3: the file is not beside the config|"}
-            << QStringList{"b.cfg:1: kept switched off in Info: exec a (a.cfg was read already (the configs execute each "
-                           "other in a loop))",
-                           "a.cfg:3: kept switched off in Info: exec ../c.cfg (the file is not beside the config)"};
+            << QStringList{
+                   "b.cfg:1: kept switched off in Info: exec a (a.cfg was read already (the configs execute "
+                   "each "
+                   "other in a loop))",
+                   "a.cfg:3: kept switched off in Info: exec ../c.cfg (the file is not beside the config)"};
         QTest::newRow("what Fragkit generated")
             << QStringList{"Fragkit.cfg", QString::fromLatin1(readBytes(fixture("launch/every_block.cfg")))}
-            << QStringList{"CommandLine: +set|sv_cheats|1|Cheats|", "Server: set|sv_maxclients|16|Maximum players|",
-                           "Server: seta|g_motd|Welcome ^1all|Message of the day|", "Server: set|server_ospauth|1|server_ospauth|",
-                           "Manual_Bots: ^1Killer|Sarge|Hardcore|red|0", "Manual_Bots: Visor|Visor|Godlike|blue|20",
+            << QStringList{"CommandLine: +set|sv_cheats|1|Cheats|",
+                           "Server: set|sv_maxclients|16|Maximum players|",
+                           "Server: seta|g_motd|Welcome ^1all|Message of the day|",
+                           "Server: set|server_ospauth|1|server_ospauth|",
+                           "Manual_Bots: ^1Killer|Sarge|Hardcore|red|0",
+                           "Manual_Bots: Visor|Visor|Godlike|blue|20",
                            "Bots_Settings: set|bot_minplayers|4|Minimum players|",
-                           "Maps: q3dm1|20|0|0|FFA", "Maps: q3ctf1|15||8|CTF",
+                           "Maps: q3dm1|20|0|0|FFA",
+                           "Maps: q3ctf1|15||8|CTF",
                            "Maps: q3tourney2|10|10|0|Don't use in map rotation",
                            "Maps: mymap|5|5|0|Don't use in map rotation",
                            "Info: sets|.admin|Ren\u00e9|Administrator|"}
@@ -511,7 +560,8 @@ private Q_SLOTS:
             // Its banner and the files it executes are no setting.
             QVERIFY(!stderrLines.isEmpty());
             for (const QString &line : stderrLines)
-                QVERIFY2(line.contains("(a command Fragkit does not keep)") || line.contains("beside the config") ||
+                QVERIFY2(line.contains("(a command Fragkit does not keep)") ||
+                             line.contains("beside the config") ||
                              line.contains("addbot Anarki 1 blue  \"^4A ^2B \" (The bot's delay"),
                          qPrintable(line));
         } else {

@@ -63,6 +63,60 @@ private Q_SLOTS:
                   "them)");
     }
 
+    // The README's example of a setup made without a display, run as it stands
+    // on a fresh program folder (its folders and port those of this test), then
+    // started: the server plays what the command line set.
+    void theReadmeExampleMakesASetupThatRuns()
+    {
+        QTemporaryDir tmp;
+        const QString demo = tmp.path() + "/demo";
+        const QString home = tmp.path() + "/fresh";
+        const QString port = QString::number(freeUdpPort());
+        const Run prepared = prepareDemo(demo, port);
+        QVERIFY2(prepared.code == 0, qPrintable(prepared.err));
+
+        const QString readme = QString::fromUtf8(readBytes(FRAGKIT_SOURCE_DIR "/README.md"));
+        const qsizetype marker = readme.indexOf("<!-- the headless example");
+        QVERIFY(marker > 0);
+        const qsizetype start = readme.indexOf("```sh\n", marker) + 6;
+        QString example = readme.mid(start, readme.indexOf("\n```", start) - start);
+        QVERIFY(example.contains("fragkit-cli service install \"Frag zone\""));
+        example.replace("/srv/fragkit", home).replace("/srv/quake3", demo + "/game").replace("27960", port);
+        // A test installs no unit: it prints the one it would install.
+        const QString script = "set -e\n"
+                               "fragkit-cli() { if [ \"$1\" = service ]; then \"$CLI\" \"$@\" --print; "
+                               "else \"$CLI\" \"$@\"; fi; }\n" +
+                               example + "\n";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("CLI", FRAGKIT_CLI);
+        const Run ran = runProgram("/bin/bash", {"-c", script}, environment);
+        QVERIFY2(ran.code == 0, qPrintable(ran.out + ran.err));
+        QVERIFY2(ran.out.contains("ExecStart=") && ran.out.contains("serve"), qPrintable(ran.out));
+
+        // Kept on this machine, as every test server is.
+        const QString cli = FRAGKIT_CLI;
+        QCOMPARE(runProgram(cli, {"--home", home, "set", "Frag zone", "net_ip", "127.0.0.1", "--section",
+                                  "CommandLine"})
+                     .code,
+                 0);
+        const Run launched = runProgram(cli, {"--home", home, "launch", "Frag zone"});
+        const QRegularExpressionMatch up =
+            QRegularExpression("^server up: map oa_dm1 on port " + port + " \\(pid (\\d+)\\)\n$")
+                .match(launched.out);
+        QVERIFY2(launched.code == 0 && up.hasMatch(), qPrintable(launched.out + launched.err));
+        const auto stop = qScopeGuard([pid = up.captured(1).toLongLong()] {
+            TestSupport::signalProcess(pid, SIGTERM);
+        });
+        // The bots join a moment after the map has started.
+        Run asked;
+        QTRY_VERIFY_WITH_TIMEOUT((asked = runProgram(cli, {"query", "127.0.0.1:" + port, "--json"}),
+                                  asked.out.contains("\"name_raw\":\"^1Sarge\"") &&
+                                      asked.out.contains("\"name\":\"Angelyss\"")),
+                                 20000);
+        QVERIFY2(asked.out.contains("\"sv_hostname\":\"^1Frag ^7Zone\""), qPrintable(asked.out));
+        QVERIFY2(asked.out.contains("\"mapname\":\"oa_dm1\""), qPrintable(asked.out));
+    }
+
     void theDemoServerComesUpAndAnswersRcon()
     {
         QTemporaryDir tmp;

@@ -506,6 +506,19 @@ private Q_SLOTS:
         QVERIFY(!main().document().document_changed());
         QCOMPARE(cli({"set", file, "sv_hostname", "Again"}).first, 0);
         QTRY_COMPARE(hostName(), QStringLiteral("Again"));
+
+        // What the window saved comes back from its JSON byte for byte.
+        action(main(), "MnuFile_Save")->trigger();
+        QString json, exportErrors;
+        {
+            QTextStream out(&json), errors(&exportErrors);
+            CliContext context;
+            context.environment = QProcessEnvironment();
+            QCOMPARE(runFragkitCli({"--home", m_fx->programFolder(), "export", file}, out, errors, context), 0);
+        }
+        QVERIFY(writeBytes(m_fx->path("setup.json"), json.toUtf8()));
+        QCOMPARE(cli({"import", m_fx->path("setup.json"), "--out", m_fx->path("back.frk")}).first, 0);
+        QCOMPARE(readBytes(m_fx->path("back.frk")), readBytes(file));
     }
 
     // F2, a new name typed, and then SIGTERM: the name is kept as Return would keep it.
