@@ -139,6 +139,18 @@ std::optional<QString> gametypeOf(const QString &number)
 
 const QString kNoGametype = u"Don't use in map rotation"_s;
 
+// Whether a row keeps its fields in a file: a separator in a field would make more of them.
+template <typename Row> bool storable(const Row &row)
+{
+    if (std::size_t(row.joined().count(QChar(Row::kSeparator))) != Row::fieldCount() - 1)
+        return false;
+    for (std::size_t i = 0; i < Row::fieldCount(); ++i) {
+        if (!Cp1252::isStorableField(row.field(i)))
+            return false;
+    }
+    return true;
+}
+
 // One step of a rotation: "set g_gametype N ; set timelimit N ; ... ; map X ; set nextmap vstr dM".
 struct Step
 {
@@ -356,10 +368,12 @@ private:
         bool devmap = false;
         for (const auto &[at, step] : steps) {
             m_consumed.insert(at);
+            // A step the generated config could not carry as it is stays out; the rest still rotate.
+            const MapRow row(step.map, step.timelimit, step.fraglimit, step.capturelimit, step.gametype);
+            if (!mapRowIsClean(m_commands[at], row))
+                continue;
             devmap = devmap || step.devmap;
-            m_document.section(SectionId::Maps)
-                ->appendLoaded(
-                    MapRow(step.map, step.timelimit, step.fraglimit, step.capturelimit, step.gametype));
+            m_document.section(SectionId::Maps)->appendLoaded(MapRow(row));
             for (const QString &extra : step.extra)
                 m_result.leftovers.append({m_commands[at].file, m_commands[at].line, extra,
                                            u"a command inside the map rotation"_s});
@@ -403,7 +417,10 @@ private:
                                    m_document.section(places.last().section)->rowAt(places.last().position))
                                    .value())
                         .value_or(kNoGametype);
-            m_document.section(SectionId::Maps)->appendLoaded(MapRow(c.words[1], {}, {}, {}, gametype));
+            const MapRow row(c.words[1], {}, {}, {}, gametype);
+            if (!mapRowIsClean(c, row))
+                return;
+            m_document.section(SectionId::Maps)->appendLoaded(MapRow(row));
             if (verb == u"devmap"_s)
                 setCvar(c, u"+set"_s, u"sv_cheats"_s, u"1"_s, SectionId::CommandLine);
             return;
@@ -418,6 +435,16 @@ private:
         }
         leftover(c, verb == u"bind"_s ? u"a key binding: a server has no keys"_s
                                       : u"a command Fragkit does not keep"_s);
+    }
+
+    // False, with the command left over, when the row would give the server a command of its own.
+    bool mapRowIsClean(const Command &c, const MapRow &row)
+    {
+        if (ConsoleName::rowIsClean(SectionId::Maps, row) && storable(row))
+            return true;
+        const auto found = ConsoleName::rowFindings(SectionId::Maps, 0, row);
+        leftover(c, found.isEmpty() ? u"the map holds a character a setup cannot keep"_s : found.first().message);
+        return false;
     }
 
     void setCvar(const Command &c, const QString &type, const QString &name, const QString &value,
@@ -464,8 +491,9 @@ private:
             skill = DocumentEdits::botSkills().at(level - 1);
         const BotRow row(c.words.value(5, model), model, skill, c.words.value(3, u"free"_s),
                          c.words.value(4, u"0"_s));
-        if (!ConsoleName::rowIsClean(SectionId::Manual_Bots, row)) {
-            leftover(c, ConsoleName::rowFindings(SectionId::Manual_Bots, 0, row).first().message);
+        if (!ConsoleName::rowIsClean(SectionId::Manual_Bots, row) || !storable(row)) {
+            const auto found = ConsoleName::rowFindings(SectionId::Manual_Bots, 0, row);
+            leftover(c, found.isEmpty() ? u"the bot holds a character a setup cannot keep"_s : found.first().message);
             return;
         }
         m_document.section(SectionId::Manual_Bots)->appendLoaded(row);

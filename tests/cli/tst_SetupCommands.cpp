@@ -529,6 +529,21 @@ private Q_SLOTS:
                    "each "
                    "other in a loop))",
                    "a.cfg:3: kept switched off in Info: exec ../c.cfg (the file is not beside the config)"};
+        QTest::newRow("names the console would not take")
+            << QStringList{"server.cfg", "set d1 \"set timelimit 5% ; map q3dm1 ; set nextmap vstr d2\"\n"
+                                         "set d2 \"map q3dm2 ; set nextmap vstr d1\"\nvstr d1\n"
+                                         "addbot sarge 3 red 0 \"a\u00a4b\"\n"}
+            << QStringList{"Maps: q3dm2||||Don't use in map rotation",
+                           "Info: //|set|d1 \"set timelimit 5% ; map q3dm1 ; set nextmap vstr d2\"|server.cfg line 1: The time "
+                           "limit \"5%\" holds \"%\", which the game's names do not use: the server must not get it. "
+                           "Change it, or remove the row.|",
+                           "Info: //|addbot|sarge 3 red 0 \"a?b\"|server.cfg line 4: the bot holds a character a setup "
+                           "cannot keep|"}
+            << QStringList{"server.cfg:1: kept switched off in Info: set d1 \"set timelimit 5% ; map q3dm1 ; set nextmap "
+                           "vstr d2\" (The time limit \"5%\" holds \"%\", which the game's names do not use: the server "
+                           "must not get it. Change it, or remove the row.)",
+                           "server.cfg:4: kept switched off in Info: addbot sarge 3 red 0 \"a\u00a4b\" (the bot holds a "
+                           "character a setup cannot keep)"};
         QTest::newRow("what Fragkit generated")
             << QStringList{"Fragkit.cfg", QString::fromLatin1(readBytes(fixture("launch/every_block.cfg")))}
             << QStringList{"CommandLine: +set|sv_cheats|1|Cheats|",
