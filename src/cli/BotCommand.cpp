@@ -121,8 +121,8 @@ int clear(Cli::Run &run, const QString &given)
 int list(Cli::Run &run, const QString &given)
 {
     ConfigDocument document;
-    if (!Cli::loadDocument(run, given, document))
-        return Cli::kUnreadable;
+    if (const int code = Cli::readDocument(run, given, document); code != Cli::kOk)
+        return code;
     const SectionModel &bots = *document.section(SectionId::Manual_Bots);
     QList<QStringList> rows;
     for (int position = 1; position <= bots.count(); ++position) {

@@ -138,23 +138,28 @@ int resolveDocument(Run &run, const QString &given, QString &path)
     return kOk;
 }
 
-bool loadDocument(Run &run, const QString &given, ConfigDocument &document, QString *resolved)
+int readDocument(Run &run, const QString &given, ConfigDocument &document, QString *resolved)
 {
     QString path;
-    if (resolveDocument(run, given, path) != kOk)
-        return false;
+    if (const int code = resolveDocument(run, given, path); code != kOk)
+        return code;
     if (resolved)
         *resolved = path;
     if (const auto problem = NotADocument(path)) {
         run.err << "fragkit-cli: " << path << ' ' << *problem << Qt::endl;
-        return false;
+        return kUnreadable;
     }
     QString last_error_message;
     if (!LoadConfigDocument(document, path, last_error_message)) {
         run.err << "fragkit-cli: " << path << ": " << last_error_message << Qt::endl;
-        return false;
+        return kUnreadable;
     }
-    return true;
+    return kOk;
+}
+
+bool loadDocument(Run &run, const QString &given, ConfigDocument &document, QString *resolved)
+{
+    return readDocument(run, given, document, resolved) == kOk;
 }
 
 DocumentEdit::DocumentEdit()

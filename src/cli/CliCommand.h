@@ -83,6 +83,10 @@ int resolveDocument(Run &run, const QString &given, QString &path);
 // current version (saying which and why); false after saying what went wrong.
 // given is a path or a setup's name; resolved, when given, gets the path.
 bool loadDocument(Run &run, const QString &given, ConfigDocument &document, QString *resolved = nullptr);
+// The same with the exit code of the commands that edit setups: kOk, kUsage
+// for a name several setups share, kUnreadable for a document that cannot be
+// found or read.
+int readDocument(Run &run, const QString &given, ConfigDocument &document, QString *resolved = nullptr);
 
 // A setup opened to be changed. While it lives, the window cannot take the
 // document for changes of its own, and a window that already holds unsaved

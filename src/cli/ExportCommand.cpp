@@ -35,8 +35,8 @@ int exportDocument(Cli::Run &run)
         return Cli::usageError(run.err, u"export takes one DOCUMENT"_s);
     ConfigDocument document;
     QString path;
-    if (!Cli::loadDocument(run, operands.first(), document, &path))
-        return Cli::kUnreadable;
+    if (const int code = Cli::readDocument(run, operands.first(), document, &path); code != Cli::kOk)
+        return code;
     // What the program does not read (comments, extra fields) cannot come back.
     QBuffer written;
     written.open(QIODevice::WriteOnly);

@@ -153,8 +153,8 @@ int clear(Cli::Run &run, const QString &given)
 int list(Cli::Run &run, const QString &given)
 {
     ConfigDocument document;
-    if (!Cli::loadDocument(run, given, document))
-        return Cli::kUnreadable;
+    if (const int code = Cli::readDocument(run, given, document); code != Cli::kOk)
+        return code;
     const SectionModel &maps = *document.section(SectionId::Maps);
     QList<QStringList> rows;
     for (int position = 1; position <= maps.count(); ++position) {

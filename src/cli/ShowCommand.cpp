@@ -64,8 +64,8 @@ int show(Cli::Run &run)
             return Cli::usageError(run.err, u"there is no section \""_s + parser.value(sectionOption) + u'"');
     }
     ConfigDocument document;
-    if (!Cli::loadDocument(run, operands.first(), document))
-        return Cli::kUnreadable;
+    if (const int code = Cli::readDocument(run, operands.first(), document); code != Cli::kOk)
+        return code;
 
     for (const SectionInfo &s : allSections()) {
         SectionModel &section = *document.section(s.id);

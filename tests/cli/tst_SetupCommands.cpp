@@ -364,6 +364,8 @@ private Q_SLOTS:
         QTest::newRow("two setups of one name")
             << QStringList{"set", "Twice", "a", "1"} << 2
             << "2 setups are named \"Twice\"; give the path of the one meant:\n  Tournament: ";
+        QTest::newRow("two setups of one name, shown") << QStringList{"show", "Twice"} << 2 << "2 setups are named";
+        QTest::newRow("unknown setup, listed") << QStringList{"map", "list", "Nobody"} << 3 << "is neither a file";
         QTest::newRow("a quote in a value") << QStringList{"set", "S", "g_motd", "hi\" ; quit"} << 1
                                             << "The value of g_motd holds a double quote";
         QTest::newRow("a line break in a value")
