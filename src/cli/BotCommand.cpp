@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliCommand.h"
 
+#include "check/ConfigCheck.h"
 #include "bots/BotModels.h"
 #include "document/ConfigDocument.h"
 #include "document/DocumentEdits.h"
@@ -70,7 +71,7 @@ int add(Cli::Run &run, const QStringList &arguments)
         }
     }
     if (model.isEmpty()) {
-        const QString near = DocumentEdits::nearestName(operands[1], models.known + models.foreign);
+        const QString near = nearestName(operands[1], models.known + models.foreign);
         run.err << "fragkit-cli: there is no bot character " << operands[1];
         if (!near.isEmpty())
             run.err << "; did you mean " << near << "?";

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliCommand.h"
 
+#include "check/ConfigCheck.h"
 #include "document/ConfigDocument.h"
 #include "document/DocumentEdits.h"
 #include "maps/MapCatalogue.h"
@@ -114,7 +115,7 @@ int add(Cli::Run &run, const QStringList &arguments)
             run.err << "fragkit-cli: warning: there was no maps scan yet (\"fragkit-cli scan maps\"), so "
                     << operands[1] << " is not checked" << Qt::endl;
         } else if (!known->contains(operands[1], Qt::CaseInsensitive)) {
-            const QString near = DocumentEdits::nearestName(operands[1], *known);
+            const QString near = nearestName(operands[1], *known);
             run.err << "fragkit-cli: warning: the last maps scan did not find " << operands[1];
             if (!near.isEmpty())
                 run.err << "; did you mean " << near << "?";

@@ -277,31 +277,4 @@ Match matchRows(const ConfigDocument &document, SectionId section, const QString
     return match;
 }
 
-QString nearestName(const QString &name, const QStringList &known)
-{
-    const QString a = name.toLower();
-    QString best;
-    qsizetype bestDistance = std::max<qsizetype>(2, a.size() / 3) + 1;
-    QList<qsizetype> previous, current;
-    for (const QString &candidate : known) {
-        const QString b = candidate.toLower();
-        previous.resize(b.size() + 1);
-        current.resize(b.size() + 1);
-        for (qsizetype j = 0; j <= b.size(); ++j)
-            previous[j] = j;
-        for (qsizetype i = 1; i <= a.size(); ++i) {
-            current[0] = i;
-            for (qsizetype j = 1; j <= b.size(); ++j)
-                current[j] = std::min(
-                    {previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            std::swap(previous, current);
-        }
-        if (previous[b.size()] < bestDistance) {
-            bestDistance = previous[b.size()];
-            best = candidate;
-        }
-    }
-    return best;
-}
-
 } // namespace DocumentEdits

@@ -89,8 +89,4 @@ struct Match
 };
 Match matchRows(const ConfigDocument &document, SectionId section, const QString &word);
 
-// The text of the known names closest to name (edit distance, without regard
-// to case); empty when none is close.
-QString nearestName(const QString &name, const QStringList &known);
-
 } // namespace DocumentEdits
