@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The messages of the check. Each says what is wrong and what to do.
 namespace CheckTexts {
@@ -84,6 +85,26 @@ inline QString badPort(const QString &value)
 {
     return QStringLiteral("The port ") + quoted(value) +
            QStringLiteral(" is not a whole number from 1 to 65535. Give the server a port in that range.");
+}
+
+inline QString baseArchiveMissing(const QString &archive)
+{
+    return QStringLiteral("The game folder has no ") + archive +
+           QStringLiteral(": the server cannot start without the game's own data. Install the game's data "
+                          "there.");
+}
+inline QString patchArchivesMissing(const QStringList &archives, bool openArena)
+{
+    return QStringLiteral("The game folder lacks ") + archives.join(QStringLiteral(", ")) +
+           (openArena ? QStringLiteral(": OpenArena's package ships them, and its clients expect them.")
+                      : QStringLiteral(": clients of the 1.32 release cannot join a pure server without them."));
+}
+inline QString mapInTwoArchives(const QString &map, const QString &first, const QString &later)
+{
+    return QStringLiteral("The map ") + quoted(map) + QStringLiteral(" is in ") + first + QStringLiteral(" and in ") +
+           later + QStringLiteral("; the game loads ") + later +
+           QStringLiteral(" later, so its map is played. Remove the pack you do not want (fragkit-cli pak "
+                          "remove).");
 }
 
 inline QString modMissing(const QString &mod)

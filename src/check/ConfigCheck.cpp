@@ -7,6 +7,8 @@
 #include "document/ConsoleName.h"
 #include "editing/CvarCatalogue.h"
 #include "maps/MapCatalogue.h"
+#include "maps/PakArchive.h"
+#include "maps/PakInspection.h"
 #include "platform/GameFolder.h"
 #include "remote/Rcon.h"
 #include "remote/RemoteTexts.h"
@@ -235,6 +237,70 @@ void checkRotation(const CheckInput &input, Findings &findings)
 
 } // namespace
 
+namespace {
+
+// The game's own archives are there, and no added pack brings a map another
+// archive has (the one loaded later silently wins).
+void checkGameArchives(const CheckInput &input, Findings &findings)
+{
+    const QString game = input.gameFolder;
+    const QString base = PakInspection::baseFolder(game);
+    const QDir baseDir(game + base);
+    // OpenArena's archives, by the names Debian's package ships in baseoa.
+    static const QStringList openArena = {u"pak0.pk3"_s,          u"pak1-maps.pk3"_s,     u"pak2-players.pk3"_s,
+                                          u"pak2-players-mature.pk3"_s, u"pak4-textures.pk3"_s, u"pak5-TA.pk3"_s,
+                                          u"pak6-misc.pk3"_s,     u"pak6-patch085.pk3"_s, u"pak6-patch088.pk3"_s};
+    const QStringList present = baseDir.entryList({u"*.pk3"_s}, QDir::Files);
+    const bool isOpenArena = base == u"baseoa"_s ||
+                             std::any_of(openArena.cbegin() + 1, openArena.cend(),
+                                         [&](const QString &pak) { return present.contains(pak); });
+    QStringList expected = isOpenArena ? openArena : QStringList{u"pak0.pk3"_s};
+    if (!isOpenArena) {
+        for (int i = 1; i <= 8; ++i)
+            expected.append(u"pak%1.pk3"_s.arg(i));
+    }
+    if (!present.contains(expected.first())) {
+        findings.add(Severity::Error, SectionId::CommandLine, 0,
+                     CheckTexts::baseArchiveMissing(base + u'/' + expected.first()));
+        return;
+    }
+    QStringList missing;
+    for (const QString &pak : expected.mid(1)) {
+        if (!present.contains(pak))
+            missing.append(base + u'/' + pak);
+    }
+    if (!missing.isEmpty())
+        findings.add(Severity::Warning, SectionId::CommandLine, 0, CheckTexts::patchArchivesMissing(missing, isOpenArena));
+
+    // The game's own archives redefine their maps in their patches: only an added pack counts.
+    QHash<QString, QString> mapArchive;
+    QHash<QString, bool> mapFromBase;
+    for (const QString &archive : PakInspection::loadOrder(game, input.modDir.isEmpty() ? base : input.modDir)) {
+        const bool own = QFileInfo(archive).absolutePath() == baseDir.absolutePath() &&
+                         expected.contains(QFileInfo(archive).fileName());
+        PakArchive::OpenError openError;
+        const auto pak = PakArchive::open(archive, &openError, PakArchive::Checks::Directory);
+        if (!pak)
+            continue;
+        const QString shown = QDir(game).relativeFilePath(archive);
+        for (qint64 i = 0; i < pak->count(); ++i) {
+            const PakArchive::Member member = pak->member(i);
+            const QString lower = member.name.toLower();
+            if (!member.textName || !lower.startsWith(u"maps/"_s) || !lower.endsWith(u".bsp"_s) ||
+                lower.count(u'/') != 1)
+                continue;
+            const QString map = lower.mid(5, lower.size() - 9);
+            if (const auto earlier = mapArchive.constFind(map);
+                earlier != mapArchive.cend() && *earlier != shown && !(own && mapFromBase.value(map)))
+                findings.add(Severity::Warning, SectionId::Maps, 0, CheckTexts::mapInTwoArchives(map, *earlier, shown));
+            mapArchive.insert(map, shown);
+            mapFromBase.insert(map, own);
+        }
+    }
+}
+
+} // namespace
+
 QList<CheckFinding> ConfigCheck(const CheckInput &input)
 {
     Findings findings;
@@ -249,6 +315,8 @@ QList<CheckFinding> ConfigCheck(const CheckInput &input)
     if (!input.gameFolder.isEmpty() && !input.modDir.isEmpty() &&
         !GameFolder::hasModDirectory(input.gameFolder, input.modDir.toLower()))
         findings.add(Severity::Error, SectionId::CommandLine, 0, CheckTexts::modMissing(input.modDir));
+    if (!input.gameFolder.isEmpty() && QFileInfo(input.gameFolder).isDir())
+        checkGameArchives(input, findings);
     return findings.sorted();
 }
 

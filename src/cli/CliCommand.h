@@ -3,6 +3,7 @@
 
 #include "cli/FragkitCli.h"
 #include "document/DocumentEdits.h"
+#include "maps/MapScanner.h"
 
 #include <QCommandLineParser>
 #include <QList>
@@ -127,6 +128,11 @@ bool heldByTheWindow(Run &run, const QString &path, std::unique_ptr<FileLock> *l
 int addSetup(Run &run, const QString &name, const QString &mod, QString &path,
              const std::function<NewDocumentResult(const QString &, const QString &)> &make);
 
+// A maps or bots scan of the game folder into the program folder, its
+// notices and damage said on standard error, its message on standard output
+// when it completed; kOk or kFailed.
+int runScan(Run &run, const QString &game, const QString &programFolder, MapScanner::Kind kind);
+
 // The program folder's template document, on which new cvar rows are modelled;
 // empty when it is missing.
 void loadTemplate(Run &run, ConfigDocument &templateDocument);
@@ -153,6 +159,7 @@ Cli::Command importCfgCommand();
 Cli::Command generateCommand();
 Cli::Command importCommand();
 Cli::Command scanCommand();
+Cli::Command pakCommand();
 Cli::Command levelshotCommand();
 Cli::Command rconCommand();
 Cli::Command checkCommand();

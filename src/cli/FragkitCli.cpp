@@ -12,7 +12,7 @@ QList<Cli::Command> commands()
 {
     return {settingCommand(),   newCommand(),      listCommand(),   showCommand(),  setCommand(),     unsetCommand(),
             mapCommand(),      botCommand(),    exportCommand(), importCommand(), importCfgCommand(), generateCommand(),
-            scanCommand(),     levelshotCommand(), rconCommand(), checkCommand(),  launchCommand(),
+            scanCommand(), pakCommand(),     levelshotCommand(), rconCommand(), checkCommand(),  launchCommand(),
             serveCommand(),    serviceCommand(), queryCommand()};
 }
 

@@ -64,6 +64,16 @@ int scan(Cli::Run &run)
     const QString programFolder = run.openProgramFolder();
     if (programFolder.isEmpty())
         return Cli::kFailed;
+    return Cli::runScan(run, game, programFolder,
+                        kind == u"maps"_s ? MapScanner::Kind::Maps : MapScanner::Kind::Bots);
+}
+
+} // namespace
+
+namespace Cli {
+
+int runScan(Run &run, const QString &game, const QString &programFolder, MapScanner::Kind kind)
+{
     MapScanner scanner(game, programFolder);
     scanner.readScanBudget(SettingsStore(QDir(programFolder).filePath(ProgramFolder::kSettingsFile)));
     // Progress goes to a terminal only; a log or a pipe gets the messages alone.
@@ -75,8 +85,7 @@ int scan(Cli::Run &run)
             err.flush();
         });
     }
-    const MapScanner::Outcome outcome =
-        scanner.run(kind == u"maps"_s ? MapScanner::Kind::Maps : MapScanner::Kind::Bots);
+    const MapScanner::Outcome outcome = scanner.run(kind);
     if (terminal)
         err << "\r\x1b[K";
     for (const QString &notice : outcome.notices)
@@ -89,13 +98,13 @@ int scan(Cli::Run &run)
             << Qt::endl;
     if (outcome.status == MapScanner::Outcome::Status::Complete) {
         run.out << outcome.message << Qt::endl;
-        return Cli::kOk;
+        return kOk;
     }
     err << outcome.message << Qt::endl;
-    return Cli::kFailed;
+    return kFailed;
 }
 
-} // namespace
+} // namespace Cli
 
 Cli::Command scanCommand()
 {

@@ -13,7 +13,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace GameFolder {
@@ -121,6 +127,46 @@ bool copyReplacing(const QString &source, const QString &target, QString *error)
         PrivateFiles::copyPermissions(QFileInfo(target).path(), &group) != PrivateFiles::kPrivate;
     return FileSafety::replace(target, bytes, shared ? 0640 : 0600,
                                shared ? std::optional<gid_t>(gid_t(group)) : std::nullopt, error);
+}
+
+bool installFile(const QString &source, const QString &target, bool replace, QString *error)
+{
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    QFile in(source);
+    if (auto problem = FileSafety::openRegular(in))
+        return fail(source + QStringLiteral(": ") + problem->description);
+    const QFileInfo place(target);
+    if (!replace && (place.exists() || place.isSymLink()))
+        return fail(target + QStringLiteral(" is there already"));
+    // Made anew, never through a link someone put at the name.
+    QTemporaryFile out(place.absolutePath() + QStringLiteral("/.") + place.fileName() + QStringLiteral(".XXXXXX"));
+    if (!out.open())
+        return fail(place.absolutePath() + QStringLiteral(": ") + out.errorString());
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(qint64(1) << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return fail(source + QStringLiteral(": ") + in.errorString());
+        if (out.write(chunk) != chunk.size())
+            return fail(target + QStringLiteral(": ") + out.errorString());
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        return fail(target + QStringLiteral(": ") + out.errorString());
+    // Game data: the server's account reads it, whoever installed it.
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                       QFileDevice::ReadOther);
+    const QByteArray from = QFile::encodeName(out.fileName());
+    const QByteArray to = QFile::encodeName(place.absoluteFilePath());
+    const int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
+                                    replace ? 0 : RENAME_NOREPLACE);
+    if (renamed != 0)
+        return fail(target + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    out.setAutoRemove(false);
+    return true;
 }
 
 } // namespace GameFolder

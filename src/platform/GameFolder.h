@@ -31,4 +31,10 @@ bool hasModDirectory(const QString &quake3Path, const QString &tag);
 // older copy is then left as it was.
 bool copyReplacing(const QString &source, const QString &target, QString *error = nullptr);
 
+// Copies a large file (a map pack) into the game folder: written under a
+// temporary name beside target, read by everyone, and renamed into place only
+// when whole. A file (or link) at target is replaced only when replace says
+// so. False with the reason when it failed; nothing is left half copied.
+bool installFile(const QString &source, const QString &target, bool replace, QString *error = nullptr);
+
 } // namespace GameFolder

@@ -4,6 +4,7 @@
 #include "document/ConfigDocument.h"
 #include "remote/RemoteTexts.h"
 #include "support/TestSupport.h"
+#include "support/ZipWriter.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -235,6 +236,69 @@ private Q_SLOTS:
         QVERIFY(writeBytes(path("home/Cvars.dat"),
                            crlf({"dedicated", "net_port", "sv_hostname", "sv_maxclients", "rconpassword"})));
         QVERIFY(QDir().mkpath(path("game/baseq3")));
+        QVERIFY(writeGameArchives(path("game")));
+    }
+
+    // The game's own archives, in game folders made here: what is missing, and
+    // an added pack that brings a map another archive has.
+    void theGameArchives_data()
+    {
+        QTest::addColumn<QStringList>("archives"); // relative path, then its maps joined by ","
+        QTest::addColumn<QStringList>("findings");
+        const QStringList quake3{"baseq3/pak0.pk3", "q3dm1", "baseq3/pak1.pk3", "", "baseq3/pak2.pk3", "",
+                                 "baseq3/pak3.pk3", "", "baseq3/pak4.pk3", "", "baseq3/pak5.pk3", "",
+                                 "baseq3/pak6.pk3", "", "baseq3/pak7.pk3", "", "baseq3/pak8.pk3", ""};
+        QTest::newRow("the whole game") << quake3 << QStringList{};
+        QTest::newRow("no pak0") << quake3.mid(2)
+                                 << QStringList{"d.frk:Command Line:0: error: " +
+                                                CheckTexts::baseArchiveMissing("baseq3/pak0.pk3")};
+        QTest::newRow("no point release") << quake3.mid(0, 4)
+                                          << QStringList{"d.frk:Command Line:0: warning: " +
+                                                         CheckTexts::patchArchivesMissing(
+                                                             {"baseq3/pak2.pk3", "baseq3/pak3.pk3", "baseq3/pak4.pk3",
+                                                              "baseq3/pak5.pk3", "baseq3/pak6.pk3", "baseq3/pak7.pk3",
+                                                              "baseq3/pak8.pk3"},
+                                                             false)};
+        QTest::newRow("a pack with a map the game has")
+            << quake3 + QStringList{"baseq3/zz-q3dm1-remix.pk3", "q3dm1,remix"}
+            << QStringList{"d.frk:Maps:0: warning: " + CheckTexts::mapInTwoArchives("q3dm1", "baseq3/pak0.pk3",
+                                                                                     "baseq3/zz-q3dm1-remix.pk3")};
+        const QStringList openArena{"baseoa/pak0.pk3", "", "baseoa/pak1-maps.pk3", "oa_dm1",
+                                    "baseoa/pak2-players.pk3", "", "baseoa/pak2-players-mature.pk3", "",
+                                    "baseoa/pak4-textures.pk3", "", "baseoa/pak5-TA.pk3", "",
+                                    "baseoa/pak6-misc.pk3", "", "baseoa/pak6-patch085.pk3", "oa_dm1",
+                                    "baseoa/pak6-patch088.pk3", "oa_dm1"};
+        // OpenArena's patches carry its maps again: that is the game itself.
+        QTest::newRow("OpenArena") << openArena << QStringList{};
+        QTest::newRow("OpenArena without its patches")
+            << openArena.mid(0, 14)
+            << QStringList{"d.frk:Command Line:0: warning: " +
+                           CheckTexts::patchArchivesMissing({"baseoa/pak6-patch085.pk3", "baseoa/pak6-patch088.pk3"},
+                                                            true)};
+    }
+    void theGameArchives()
+    {
+        QFETCH(QStringList, archives);
+        QFETCH(QStringList, findings);
+        QTemporaryDir game;
+        for (qsizetype i = 0; i + 1 < archives.size(); i += 2) {
+            ZipWriter pak;
+            for (const QString &map : archives[i + 1].split(',', Qt::SkipEmptyParts))
+                pak.add("maps/" + map.toLatin1() + ".bsp", "IBSP");
+            QVERIFY(QDir().mkpath(QFileInfo(game.filePath(archives[i])).path()));
+            QVERIFY(pak.save(game.filePath(archives[i])));
+        }
+        ConfigDocument document;
+        fill(document);
+        CheckInput input;
+        input.document = &document;
+        input.programFolder = path("home");
+        input.gameFolder = game.path() + "/";
+        input.modDir = QFileInfo::exists(game.filePath("baseoa")) ? "baseoa" : "baseq3";
+        QStringList got;
+        for (const CheckFinding &f : ConfigCheck(input))
+            got.append(findingLine("d.frk", f));
+        QCOMPARE(got, findings);
     }
 
     void findsWhatIsWrong_data()

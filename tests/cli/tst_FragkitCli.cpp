@@ -320,6 +320,7 @@ private Q_SLOTS:
         QVERIFY(writeBytes(path("home/Maplist.dat"), crlf({"{", "map                    \"q3dm1\"", "}"})));
         QVERIFY(writeBytes(path("home/Cvars.dat"), crlf({"dedicated", "sv_maxclients", "rconpassword"})));
         QVERIFY(QDir().mkpath(path("game/baseq3")));
+        QVERIFY(writeGameArchives(path("game")));
         writeDocument("d.frk", rows);
         QDir::setCurrent(m_tmp.path());
         const Run r = run({"check", "d.frk", "--game", path("game")});

@@ -254,6 +254,7 @@ private Q_SLOTS:
             const QString path = it.next();
             const QString target = m_fx->gameFolder() + path.mid(fixture("maps/game").size() + 1);
             QDir().mkpath(QFileInfo(target).path());
+            QFile::remove(target); // the fixture's own archives in place of the empty ones
             QFile::copy(path, target);
         }
         prompter().expect(Kind::Information, MapsTexts::kSearchComplete);

@@ -24,6 +24,7 @@ GuiFixture::GuiFixture(const QByteArray &settings, bool withGameFolder)
         program.write("#!/bin/sh\n");
         program.close();
         program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+        TestSupport::writeGameArchives(game.path());
     }
     TestSupport::writeBytes(path(QStringLiteral("Fragkit.ini")),
                             "[Fragkit]\r\nQuake3Path=" + gameFolder().toUtf8() + "\r\n" + settings);

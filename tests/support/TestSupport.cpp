@@ -83,4 +83,17 @@ bool sameBytes(const QByteArray &actual, const QByteArray &expected, QString *di
     return false;
 }
 
+bool writeGameArchives(const QString &gameFolder)
+{
+    // The end of a central directory that lists nothing: an archive without members.
+    const QByteArray empty = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+    if (!QDir().mkpath(QDir(gameFolder).filePath(QStringLiteral("baseq3"))))
+        return false;
+    for (int i = 0; i <= 8; ++i) {
+        if (!writeBytes(QDir(gameFolder).filePath(QStringLiteral("baseq3/pak%1.pk3").arg(i)), empty))
+            return false;
+    }
+    return true;
+}
+
 } // namespace TestSupport

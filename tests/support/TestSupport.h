@@ -25,6 +25,10 @@ quint16 freeUdpPort();
 // Lines joined with CR LF, each ended by one, encoded in Windows-1252.
 QByteArray crlf(const QStringList &lines);
 
+// The game's own archives in a test's game folder: pak0.pk3 to pak8.pk3 in
+// baseq3, each an empty archive, so that the check finds the game complete.
+bool writeGameArchives(const QString &gameFolder);
+
 // Compares a written file with its golden file byte for byte; on a difference
 // the message names the first differing line of each.
 bool sameBytes(const QByteArray &actual, const QByteArray &expected, QString *difference);
