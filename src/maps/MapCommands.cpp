@@ -6,7 +6,10 @@
 #include "document/WindowSeam.h"
 #include "maps/MapEditorDialog.h"
 #include "maps/MapsTexts.h"
+#include "maps/PakInspection.h"
+#include "maps/PakInstallDialog.h"
 #include "platform/AppContext.h"
+#include "platform/GameFolder.h"
 #include "platform/WaitCursor.h"
 
 #include <QDir>
@@ -31,6 +34,7 @@ void MapCommands::registerCommands(CommandTable &table)
     table.add({u"MnuMaps_RemoveAllMap"_s, u"Remove All Maps"_s, [this] { RemoveAllMapsCommand(); }});
     table.add({u"MnuOption_Scanformaps"_s, u"Scan for maps"_s, [this] { ScanForMaps(); }});
     table.add({u"MnuOption_Scanforbots"_s, u"Scan for bots"_s, [this] { ScanForBots(); }});
+    table.add({u"MnuOption_InstallMapPack"_s, kInstallMapPack, [this] { InstallMapPack(); }});
 }
 
 bool MapCommands::haveCatalogue()
@@ -95,6 +99,56 @@ void MapCommands::ScanForMaps()
 void MapCommands::ScanForBots()
 {
     scan(MapScanner::Kind::Bots);
+}
+
+void MapCommands::InstallMapPack(const QString &given)
+{
+    AppContext &context = m_window.context();
+    Prompter &prompter = *context.services.prompter;
+    QString game = m_window.settings().Quake3Path;
+    if (game.isEmpty() || !QFileInfo(game).isDir()) {
+        prompter.information(m_window.window(), kNoGameFolderForPack);
+        return;
+    }
+    if (!game.endsWith(u'/'))
+        game += u'/';
+    QString path = given;
+    if (path.isEmpty()) {
+        const auto chosen =
+            context.services.fileDialogs->openFile(m_window.window(), QDir::homePath(), QString(), kPackFilter);
+        if (!chosen)
+            return;
+        path = *chosen;
+    }
+    // Into the MOD of the setup shown, else the base game.
+    const QString mod =
+        m_window.document().current_mod_dir.isEmpty() ? u"baseq3"_s : m_window.document().current_mod_dir;
+    const QString target = QDir(game + mod).filePath(QFileInfo(path).fileName().toLower());
+    PakInspection::Report report;
+    {
+        WaitCursor wait;
+        report = PakInspection::inspect(path);
+        PakInspection::compare(report, game, mod, QFileInfo(target).fileName());
+    }
+    PakInstallDialog dialog(m_window.window());
+    dialog.setReport(path, report, QDir::toNativeSeparators(target));
+    if (dialog.exec() != QDialog::Accepted || report.has(PakInspection::Severity::Error))
+        return;
+    const bool there = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+    if (there && !prompter.questionYesNo(m_window.window(), replacePack(QDir::toNativeSeparators(target))))
+        return;
+    QString reason;
+    bool installed;
+    {
+        WaitCursor wait;
+        installed = GameFolder::installFile(path, target, there, &reason);
+    }
+    if (!installed) {
+        prompter.critical(m_window.window(), packNotInstalled(reason));
+        return;
+    }
+    // The map editor reads the new catalogue the next time it opens.
+    ScanForMaps();
 }
 
 void MapCommands::scan(MapScanner::Kind kind)

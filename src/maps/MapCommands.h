@@ -7,7 +7,7 @@ class CommandTable;
 class MapEditorDialog;
 class WindowSeam;
 
-// The Maps tab's pop-up menu and the Option menu's two scans.
+// The Maps tab's pop-up menu, the Option menu's two scans and its map-pack install.
 class MapCommands
 {
 public:
@@ -21,6 +21,10 @@ public:
     void RemoveAllMapsCommand();
     void ScanForMaps();
     void ScanForBots();
+    // Inspects a map pack (the one given, else one chosen in a file dialog),
+    // shows what it brings and, on Install, copies it into the current MOD
+    // folder of the game folder and scans the maps.
+    void InstallMapPack(const QString &given = QString());
 
 private:
     // Runs a scan with a progress dialog whose Cancel puts everything back, then its messages.

@@ -27,6 +27,29 @@ inline const QString kGametypeTooltip = QStringLiteral(
 inline const QString kGametypeNotInUse = QStringLiteral("g_gametype (not in use)");
 inline const QString kQuakeMap = QStringLiteral("Quake III Arena Map");
 
+// Installing a map pack from the window.
+inline const QString kInstallMapPack = QStringLiteral("Install Map Pack...");
+inline const QString kPackFilter = QStringLiteral("Map packs (*.pk3)");
+inline const QString kPackClean = QStringLiteral("Nothing to say: a plain map pack.");
+inline const QString kNoGameFolderForPack =
+    QStringLiteral("Fragkit does not know the game folder yet: choose it in Option, Settings first.");
+inline QString packSummary(const QString &file, int maps, int botFiles, const QString &target)
+{
+    return QStringLiteral("%1 brings %2 map(s) and %3 bot file(s). Install puts it in %4 and scans the maps.")
+        .arg(file)
+        .arg(maps)
+        .arg(botFiles)
+        .arg(target);
+}
+inline QString replacePack(const QString &target)
+{
+    return QStringLiteral("%1 is there already. Replace it with this pack?").arg(target);
+}
+inline QString packNotInstalled(const QString &reason)
+{
+    return QStringLiteral("The pack is not installed: %1").arg(reason);
+}
+
 inline QString scanningFolder(const QString &folder, int done, int total)
 {
     return QStringLiteral("Reading the archives of %1 (archive %2 of %3)")

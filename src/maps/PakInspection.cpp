@@ -3,6 +3,7 @@
 
 #include "document/ConsoleName.h"
 #include "maps/BotScript.h"
+#include "maps/LoadTGA.h"
 #include "maps/MapCatalogue.h"
 #include "maps/MapScanner.h"
 #include "maps/PakArchive.h"
@@ -153,8 +154,8 @@ Report inspect(const QString &path)
     report.opened = true;
     const qint64 archiveSize = QFileInfo(path).size();
     qint64 declared = 0;
-    QSet<QString> levelshots;
-    QList<qint64> scripts; // arena and bot scripts, read below
+    QHash<QString, QString> levelshots; // map name, member
+    QList<qint64> scripts;              // arena and bot scripts, read below
     QStringList scriptNames;
     for (qint64 i = 0; i < archive->count(); ++i) {
         const PakArchive::Member member = archive->member(i);
@@ -183,9 +184,9 @@ Report inspect(const QString &path)
         const QString lower = member.name.toLower();
         report.kinds[kindOf(lower)].append(lower);
         if (const QString map = mapOf(lower); !map.isEmpty())
-            report.maps.append({map, {}, {}, false, false});
+            report.maps.append({map, {}, {}, false, false, {}});
         if (lower.startsWith(u"levelshots/"_s) && lower.count(u'/') == 1)
-            levelshots.insert(QFileInfo(lower).completeBaseName().section(u'.', 0, 0));
+            levelshots.insert(QFileInfo(lower).completeBaseName().section(u'.', 0, 0), member.name);
         if (lower.startsWith(u"scripts/"_s) && lower.count(u'/') == 1 &&
             (lower.endsWith(u".arena"_s) || lower.endsWith(u".bot"_s) || lower == u"scripts/bots.txt"_s ||
              lower == u"scripts/arenas.txt"_s)) {
@@ -250,6 +251,7 @@ Report inspect(const QString &path)
                     .arg(map.name));
         }
         map.levelshot = levelshots.contains(map.name);
+        map.levelshotMember = levelshots.value(map.name);
         if (!map.levelshot)
             finding(Severity::Warning,
                     u"The map %1 has no levelshot: the map editor shows no picture of it"_s.arg(map.name));
@@ -259,6 +261,32 @@ Report inspect(const QString &path)
                 u"The pack brings game code (%1): it changes the rules of every map, not only "
                 u"its own"_s.arg(report.kinds.value(u"game code"_s).join(u", "_s)));
     return report;
+}
+
+QImage levelshot(const QString &path, const Map &map)
+{
+    if (map.levelshotMember.isEmpty())
+        return {};
+    PakArchive::OpenError openError;
+    const auto archive = PakArchive::open(path, &openError);
+    if (!archive)
+        return {};
+    for (qint64 i = 0; i < archive->count(); ++i) {
+        const PakArchive::Member member = archive->member(i);
+        if (member.name != map.levelshotMember || member.special || member.encrypted || member.folder ||
+            member.size > MapScanner::kMaxPicture)
+            continue;
+        QString reason;
+        const auto bytes = archive->read(i, &reason);
+        if (!bytes)
+            return {};
+        if (member.name.endsWith(u".tga"_s, Qt::CaseInsensitive)) {
+            LoadTGA tga;
+            return tga.decode(*bytes) ? tga.image() : QImage();
+        }
+        return QImage::fromData(*bytes);
+    }
+    return {};
 }
 
 QString baseFolder(const QString &gameFolder)

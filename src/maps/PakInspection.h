@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -35,6 +36,7 @@ struct Map
     QStringList types; // the gametypes of its arena entry
     bool arena = false;
     bool levelshot = false;
+    QString levelshotMember; // its name in the pack, when it has one
 };
 
 struct BotFile
@@ -66,6 +68,10 @@ const QStringList &kindNames();
 
 // What the pack at path holds, and the faults of its own.
 Report inspect(const QString &path);
+
+// A map's levelshot as a picture, read from the pack (JPEG, PNG or TGA, at
+// most the scan's bound for pictures); a null image when it cannot be.
+QImage levelshot(const QString &path, const Map &map);
 
 // The pack as it would lie in the MOD folder mod of gameFolder (ending with
 // "/") under installedName: what it overrides and clashes with.

@@ -59,6 +59,7 @@ FragkitWindows::FragkitWindows(AppContext &context)
     m_mapEditor = std::make_unique<MapEditorDialog>(*m_main, m_main.get());
     m_mapCommands = std::make_unique<MapCommands>(*m_main, *m_mapEditor);
     m_mapCommands->registerCommands(commands);
+    m_main->setPackDropHandler([this](const QString &pack) { m_mapCommands->InstallMapPack(pack); });
     m_localBots = std::make_unique<LocalBotDatabase>();
     m_localBotsWindow = std::make_unique<LocalBotDatabaseDialog>(*m_main, *m_localBots, m_main.get());
     m_botEditor = std::make_unique<BotEditorDialog>(*m_main, m_main.get());

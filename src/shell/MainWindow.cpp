@@ -18,6 +18,9 @@
 #include "shell/ShellTexts.h"
 #include "shell/TabRowsWidget.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -63,6 +66,7 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
     , m_settings(settings)
 {
     setObjectName(u"Frm_Fragkit"_s);
+    setAcceptDrops(true);
     setWindowTitle(u"Fragkit"_s);
     // Larger than the designed 10455 x 7365 twips, so the lists show their rows
     // well; never larger than the screen (1280 x 800 and up).
@@ -817,6 +821,35 @@ void MainWindow::closeEvent(QCloseEvent *event)
     Q_EMIT shutdownWrites();
     m_endingNow = true;
     Q_EMIT endRequested();
+}
+
+namespace {
+
+// The map pack a drag carries: one local .pk3 file; empty else.
+QString droppedPack(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+        return {};
+    const QString path = data->urls().first().toLocalFile();
+    return path.endsWith(u".pk3"_s, Qt::CaseInsensitive) ? path : QString();
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_packDropped && !droppedPack(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString pack = droppedPack(event->mimeData());
+    if (!m_packDropped || pack.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The drag ends first: the inspection window is modal.
+    QTimer::singleShot(0, this, [this, pack] { m_packDropped(pack); });
 }
 
 void MainWindow::changeEvent(QEvent *event)

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <array>
+#include <functional>
 
 class CfgListWidget;
 class QAbstractItemView;
@@ -97,6 +98,9 @@ public:
     void resetLayout();
     void saveLayout();
 
+    // What a .pk3 file dropped on the window goes to.
+    void setPackDropHandler(std::function<void(const QString &)> handler) { m_packDropped = std::move(handler); }
+
     // No pop-up of tool bars: it would name the tool bar by its internal name
     // and could hide it with no way back.
     QMenu *createPopupMenu() override { return nullptr; }
@@ -111,6 +115,8 @@ protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -174,4 +180,5 @@ private:
     std::array<QLabel *, 4> m_panels{};
     QLabel *m_serverStatus = nullptr;
     MenuPlacement m_menus{*this, m_commands};
+    std::function<void(const QString &)> m_packDropped;
 };

@@ -94,6 +94,7 @@ void MenuPlacement::placeAll(QWidget *lists, QWidget *tree)
                           sep,
                           {"MnuOption_Scanformaps", "Scan for maps"},
                           {"MnuOption_Scanforbots", "Scan for bots"},
+                          {"MnuOption_InstallMapPack", "Install Map Pack..."},
                           sep,
                           {"MnuOption_Showconfigfile", "Show config file"},
                           sep});

@@ -23,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QBuffer>
+#include <QMimeData>
 
 using namespace TestSupport;
 using Kind = ScriptedPrompter::Kind;
@@ -245,6 +248,79 @@ private Q_SLOTS:
         QVERIFY2(label.startsWith("Reading the archives of "), qPrintable(label));
         QCOMPARE(readBytes(m_fx->path("Maplist.dat")), QByteArray("old catalogue\r\n"));
         QVERIFY(!QFileInfo::exists(m_fx->path("levelshots")));
+    }
+
+    // Option, Install Map Pack: the pack's maps with their levelshots and its
+    // findings; Install puts it into the game and the map editor lists its map.
+    void aMapPackIsInspectedAndInstalledFromTheWindow()
+    {
+        QImage shot(16, 16, QImage::Format_RGB32);
+        shot.fill(Qt::blue);
+        QBuffer jpg;
+        jpg.open(QIODevice::WriteOnly);
+        QVERIFY(shot.save(&jpg, "JPG"));
+        const QString pack = m_fx->path("Downloads/NewMap.pk3");
+        QVERIFY(QDir().mkpath(m_fx->path("Downloads")));
+        QVERIFY(ZipWriter()
+                    .add("maps/newmap.bsp", "IBSP")
+                    .add("scripts/newmap.arena", "{\nmap \"newmap\"\nlongname \"New Map\"\ntype \"ffa\"\n}\n")
+                    .add("levelshots/newmap.jpg", jpg.data())
+                    .save(pack));
+        m_fx->fakes.fileDialogs->answer(pack);
+        QStringList shown;
+        bool levelshotShown = false;
+        whenModalNamed("Frm_InstallMapPack", [&](QWidget *d) {
+            auto *list = d->findChild<QTreeWidget *>("LstMaps");
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                shown.append(QStringList{list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1),
+                                         list->topLevelItem(i)->text(2)}
+                                 .join('|'));
+            levelshotShown = list->topLevelItemCount() > 0 && !list->topLevelItem(0)->icon(0).isNull();
+            QCOMPARE(d->findChild<QTreeWidget *>("LstFindings")->topLevelItem(0)->text(0), MapsTexts::kPackClean);
+            QTest::mouseClick(d->findChild<QPushButton *>("CmdInstall"), Qt::LeftButton);
+        });
+        // The test's pak0.pk3 is empty: the scan says it lacks the game's list of arenas.
+        prompter().expectStartingWith(Kind::Information, "The game's own list of arenas");
+        prompter().expect(Kind::Information, MapsTexts::kSearchComplete);
+        trigger("MnuOption_InstallMapPack");
+        QCOMPARE(shown, QStringList{"newmap|new map|ffa"});
+        QVERIFY(levelshotShown);
+        QCOMPARE(readBytes(m_fx->gameFolder() + "baseq3/newmap.pk3"), readBytes(pack));
+
+        QStringList all;
+        whenModalNamed("Frm_EditMap", [&](QWidget *d) {
+            all = mapNames(listOf(d, "ALL_Maps"));
+            QTest::mouseClick(d->findChild<QPushButton *>("CmdCancel"), Qt::LeftButton);
+        });
+        trigger("MnuMaps_AddMap");
+        QVERIFY2(all.contains("newmap"), qPrintable(all.join(',')));
+    }
+
+    // A hostile pack dropped on the window: its errors are shown, and it cannot be installed.
+    void aDroppedPackWithErrorsCannotBeInstalled()
+    {
+        const QString pack = m_fx->path("evil.pk3");
+        QVERIFY(ZipWriter()
+                    .add("maps/evil.bsp", "IBSP")
+                    .add("textures/evil.tga", "/etc/passwd", ZipWriter::link())
+                    .save(pack));
+        bool installOffered = true;
+        QString finding;
+        whenModalNamed("Frm_InstallMapPack", [&](QWidget *d) {
+            installOffered = d->findChild<QPushButton *>("CmdInstall")->isEnabled();
+            finding = d->findChild<QTreeWidget *>("LstFindings")->topLevelItem(0)->text(0);
+            QTest::mouseClick(d->findChild<QPushButton *>("CmdCancel"), Qt::LeftButton);
+        });
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(pack)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main(), &drop);
+        QTRY_VERIFY(!installOffered);
+        QVERIFY2(finding.contains("textures/evil.tga is a link"), qPrintable(finding));
+        QVERIFY(!QFileInfo::exists(m_fx->gameFolder() + "baseq3/evil.pk3"));
     }
 
     void scanForMapsFromTheMenu()
