@@ -167,3 +167,4 @@ Cli::Command launchCommand();
 Cli::Command serveCommand();
 Cli::Command serviceCommand();
 Cli::Command queryCommand();
+Cli::Command statsCommand();

@@ -13,7 +13,7 @@ QList<Cli::Command> commands()
     return {settingCommand(),   newCommand(),      listCommand(),   showCommand(),  setCommand(),     unsetCommand(),
             mapCommand(),      botCommand(),    exportCommand(), importCommand(), importCfgCommand(), generateCommand(),
             scanCommand(), pakCommand(),     levelshotCommand(), rconCommand(), checkCommand(),  launchCommand(),
-            serveCommand(),    serviceCommand(), queryCommand()};
+            serveCommand(),    serviceCommand(), queryCommand(), statsCommand()};
 }
 
 QString overview()

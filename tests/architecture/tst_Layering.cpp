@@ -130,7 +130,7 @@ private Q_SLOTS:
                                             QStringLiteral("editing"),  QStringLiteral("launch"),
                                             QStringLiteral("bots"),     QStringLiteral("maps"),
                                             QStringLiteral("remote"),   QStringLiteral("web"),
-                                            QStringLiteral("check")};
+                                            QStringLiteral("check"),    QStringLiteral("stats")};
     }
     void lowerLayersIncludeNothingAbove()
     {

@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -615,6 +618,38 @@ private Q_SLOTS:
         r = run({"import-cfg", path("nothing.cfg"), "--out", path("x.frk")});
         QCOMPARE(r.code, 1);
         QVERIFY(!QFileInfo::exists(path("x.frk")));
+    }
+
+    // The log of a setup's server, found where the game writes it, rotated copies first.
+    void statsOfASetupsServer()
+    {
+        const QString doc = make("S");
+        QCOMPARE(run({"set", "S", "fs_homepath", path("server"), "--section", "CommandLine"}).code, 0);
+        const QByteArray game = "  0:00 InitGame: \\g_gametype\\0\\mapname\\MAP\n"
+                                "  0:01 ClientUserinfoChanged: 0 n\\^1Sarge\\t\\0\\skill\\3\n"
+                                "  0:01 ClientUserinfoChanged: 1 n\\Grunt\\t\\0\n"
+                                "  0:05 Kill: 0 1 7: ^1Sarge killed Grunt by MOD_ROCKET\n"
+                                "  0:09 ShutdownGame:\n";
+        QVERIFY(QDir().mkpath(path("server/baseq3")));
+        QVERIFY(writeBytes(path("server/baseq3/games.log.1"), QByteArray(game).replace("MAP", "oa_dm1")));
+        QVERIFY(writeBytes(path("server/baseq3/games.log"), QByteArray(game).replace("MAP", "oa_dm2")));
+        Run r = run({"stats", "S"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith("Players\n  name     frags  deaths  ratio  suicides  weapon      games\n"
+                                  "  ^1Sarge  2      0       2      0         MOD_ROCKET  2\n"),
+                 qPrintable(r.out));
+        QVERIFY(r.out.contains("Games\n  oa_dm1  Free For All  won by ^1Sarge  ended\n  oa_dm2"));
+        r = run({"stats", path("server/baseq3/games.log"), "--json", "--player", "grunt"});
+        QCOMPARE(r.code, 0);
+        const QJsonArray players = QJsonDocument::fromJson(r.out.toUtf8()).object().value("players").toArray();
+        QCOMPARE(players.size(), 1);
+        QCOMPARE(players[0]["name"].toString(), QStringLiteral("Grunt"));
+        QCOMPARE(players[0]["deaths"].toInt(), 2);
+        // A setup that writes no log says which cvar to set.
+        QCOMPARE(run({"set", "S", "g_log", ""}).code, 0);
+        r = run({"stats", "S"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("the setup writes no log: set the cvar g_log"), qPrintable(r.err));
     }
 
     void everyNewCommandHasHelp_data()

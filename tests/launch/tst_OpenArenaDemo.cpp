@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -115,6 +118,62 @@ private Q_SLOTS:
                                  20000);
         QVERIFY2(asked.out.contains("\"sv_hostname\":\"^1Frag ^7Zone\""), qPrintable(asked.out));
         QVERIFY2(asked.out.contains("\"mapname\":\"oa_dm1\""), qPrintable(asked.out));
+    }
+
+    // The server's own log of a game with bots: stats counts what the Kill:
+    // lines say, per killer and victim, and names the server's map and gametype.
+    void statsAgreeWithTheServersLog()
+    {
+        QTemporaryDir tmp;
+        const QString demo = tmp.path() + "/demo";
+        const QString home = demo + "/home";
+        const QString port = QString::number(freeUdpPort());
+        const Run prepared = prepareDemo(demo, port);
+        QVERIFY2(prepared.code == 0, qPrintable(prepared.err));
+        const QString cli = FRAGKIT_CLI;
+        const QString setup = home + "/Data/Data1.frk";
+        // Each line at once, and the game quicker than life (a cheat, so devmap).
+        for (const QStringList &row : {QStringList{"g_logsync", "1"}, QStringList{"sv_cheats", "1"},
+                                       QStringList{"timescale", "8", "--section", "Game"}})
+            QCOMPARE(runProgram(cli, QStringList{"--home", home, "set", setup} + row).code, 0);
+        const Run launched = runProgram(cli, {"--home", home, "launch", setup});
+        const QRegularExpressionMatch up = QRegularExpression("\\(pid (\\d+)\\)").match(launched.out);
+        QVERIFY2(launched.code == 0 && up.hasMatch(), qPrintable(launched.out + launched.err));
+        const auto stop = qScopeGuard([pid = up.captured(1).toLongLong()] { TestSupport::signalProcess(pid, SIGTERM); });
+        const QString log = demo + "/server-home/baseoa/games.log";
+        QTRY_VERIFY_WITH_TIMEOUT(readBytes(log).count("Kill:") >= 3, 120000);
+
+        const QByteArray raw = readBytes(log);
+        const Run stats = runProgram(cli, {"stats", log, "--json"});
+        QCOMPARE(stats.code, 0);
+        // The counts of the raw lines: slots named by their last ClientUserinfoChanged.
+        QHash<QString, QString> names;
+        QMap<QString, int> frags, deaths;
+        const QRegularExpression info(R"(ClientUserinfoChanged: (\d+) n\\([^\\]*)\\)");
+        const QRegularExpression kill(R"(Kill: (\d+) (\d+) \d+:)");
+        for (const QByteArray &line : raw.split('\n')) {
+            const QString text = QString::fromLatin1(line);
+            if (const auto m = info.match(text); m.hasMatch())
+                names[m.captured(1)] = m.captured(2);
+            if (const auto m = kill.match(text); m.hasMatch()) {
+                ++deaths[names.value(m.captured(2))];
+                if (m.captured(1) != m.captured(2) && m.captured(1) != "1022")
+                    ++frags[names.value(m.captured(1))];
+            }
+        }
+        const QJsonObject object = QJsonDocument::fromJson(stats.out.toUtf8()).object();
+        QMap<QString, int> countedFrags, countedDeaths;
+        for (const QJsonValue &player : object.value("players").toArray()) {
+            countedFrags[player["name"].toString()] = player["frags"].toInt();
+            countedDeaths[player["name"].toString()] = player["deaths"].toInt();
+        }
+        for (auto it = frags.cbegin(); it != frags.cend(); ++it)
+            QCOMPARE(countedFrags.value(it.key()), it.value());
+        for (auto it = deaths.cbegin(); it != deaths.cend(); ++it)
+            QCOMPARE(countedDeaths.value(it.key()), it.value());
+        const QJsonObject game = object.value("games").toArray().last().toObject();
+        QCOMPARE(game["map"].toString(), QStringLiteral("oa_dm1"));
+        QCOMPARE(game["gametype"].toString(), QStringLiteral("Free For All"));
     }
 
     void theDemoServerComesUpAndAnswersRcon()

@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/CliCommand.h"
+
+#include "document/ConfigDocument.h"
+#include "document/ConfigFile.h"
+#include "document/DocumentEdits.h"
+#include "stats/GameLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kHelp = uR"(Usage: fragkit-cli stats [DOCUMENT | LOG...] [--json] [--games N] [--player NAME]
+
+Who fragged whom: reads the log a server writes of its games (its g_log,
+"games.log" in the MOD folder of its home path) and prints the players over
+all games (frags, deaths, their ratio, suicides, favourite weapon, games
+played), the last games with their winner, and the maps by games and players.
+Given a DOCUMENT, the log of that setup's server is read (its rotated copies
+"games.log.1" to ".5" first); given LOG files, those, in order.
+
+Options:
+  --json          one JSON object, for monitoring
+  --games N       the last N games (default 10)
+  --player NAME   only this player (compared without colour codes or case)
+
+Exit codes: 0 done, 1 the log cannot be read or the setup writes none,
+2 wrong usage, 3 the document cannot be read.
+)"_s;
+
+struct Total
+{
+    QString name;
+    int frags = 0, deaths = 0, suicides = 0, games = 0;
+    QMap<QString, int> weapons;
+};
+
+QString favourite(const QMap<QString, int> &weapons)
+{
+    QString best;
+    int most = 0;
+    for (auto it = weapons.cbegin(); it != weapons.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return best;
+}
+
+QString ratio(int frags, int deaths)
+{
+    return deaths == 0 ? QString::number(frags) : QString::number(double(frags) / deaths, 'f', 2);
+}
+
+// The cvar of the setup, from the first row switched on.
+QString cvarOf(const ConfigDocument &document, QStringView cvar)
+{
+    for (const DocumentEdits::RowPlace &place : DocumentEdits::findCvar(document, cvar)) {
+        const auto &row = std::get<CvarRow>(document.section(place.section)->rowAt(place.position));
+        if (!row.disabled())
+            return row.value();
+    }
+    return {};
+}
+
+int stats(Cli::Run &run)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption json(u"json"_s);
+    const QCommandLineOption gamesOption(u"games"_s, QString(), u"N"_s, u"10"_s);
+    const QCommandLineOption playerOption(u"player"_s, QString(), u"NAME"_s);
+    parser.addOptions({json, gamesOption, playerOption});
+    if (const auto done = Cli::parse(run, parser, kHelp))
+        return *done;
+    bool ok = false;
+    const int lastGames = parser.value(gamesOption).toInt(&ok);
+    if (!ok || lastGames < 0)
+        return Cli::usageError(run.err, u"--games takes a whole number"_s);
+    QStringList logs = parser.positionalArguments();
+    if (logs.isEmpty())
+        return Cli::usageError(run.err, u"stats takes a DOCUMENT or LOG files"_s);
+
+    // A setup: its server's log, where the game writes it.
+    if (logs.size() == 1 && (!Cli::isPath(logs[0]) || !NotADocument(logs[0]))) {
+        ConfigDocument document;
+        QString path;
+        if (const int code = Cli::readDocument(run, logs[0], document, &path); code != Cli::kOk)
+            return code;
+        const QString log = cvarOf(document, u"g_log");
+        if (log.isEmpty()) {
+            run.err << "fragkit-cli: the setup writes no log: set the cvar g_log (fragkit-cli set \""
+                    << logs[0] << "\" g_log games.log)" << Qt::endl;
+            return Cli::kFailed;
+        }
+        QString home = cvarOf(document, u"fs_homepath");
+        if (home.isEmpty())
+            home = QDir::homePath() + u"/.q3a"_s;
+        QString mod = cvarOf(document, u"fs_game");
+        if (mod.isEmpty())
+            mod = u"baseq3"_s;
+        const QString file = QDir(home).filePath(mod + u'/' + log);
+        if (!QFileInfo::exists(file)) {
+            run.err << "fragkit-cli: there is no log " << file << " yet (the server writes it as it plays)"
+                    << Qt::endl;
+            return Cli::kFailed;
+        }
+        logs = GameLog::rotatedLogs(file);
+    }
+
+    GameLog::Reader reader;
+    for (const QString &log : std::as_const(logs)) {
+        GameLog::Follower follower(log);
+        QString error;
+        if (!QFileInfo::exists(log) || !follower.readNew(reader, &error)) {
+            run.err << "fragkit-cli: " << log << " cannot be read"
+                    << (error.isEmpty() ? QString() : u": "_s + error) << Qt::endl;
+            return Cli::kFailed;
+        }
+        reader.finish();
+    }
+
+    const QString only = parser.value(playerOption).toLower();
+    QMap<QString, Total> totals;
+    QMap<QString, std::pair<int, QSet<QString>>> maps; // games, players
+    for (const GameLog::Game &game : reader.games()) {
+        auto &map = maps[game.map];
+        ++map.first;
+        for (const GameLog::Player &p : game.players) {
+            map.second.insert(p.key);
+            Total &t = totals[p.key];
+            t.name = p.name;
+            t.frags += p.frags;
+            t.deaths += p.deaths;
+            t.suicides += p.suicides;
+            ++t.games;
+            for (auto it = p.killsByWeapon.cbegin(); it != p.killsByWeapon.cend(); ++it)
+                t.weapons[it.key()] += it.value();
+        }
+    }
+    QList<Total> players;
+    for (const Total &t : std::as_const(totals)) {
+        if (only.isEmpty() || QString(t.name).remove(QRegularExpression(u"\\^[^^]"_s)).toLower() == only)
+            players.append(t);
+    }
+    std::stable_sort(players.begin(), players.end(),
+                     [](const Total &a, const Total &b) { return a.frags > b.frags; });
+    const auto &games = reader.games();
+    const qsizetype firstShown = std::max<qsizetype>(0, qsizetype(games.size()) - lastGames);
+
+    if (parser.isSet(json)) {
+        QJsonArray playerArray;
+        for (const Total &t : players) {
+            QJsonObject weapons;
+            for (auto it = t.weapons.cbegin(); it != t.weapons.cend(); ++it)
+                weapons.insert(it.key(), it.value());
+            playerArray.append(QJsonObject{{u"name"_s, t.name},
+                                           {u"frags"_s, t.frags},
+                                           {u"deaths"_s, t.deaths},
+                                           {u"suicides"_s, t.suicides},
+                                           {u"games"_s, t.games},
+                                           {u"weapons"_s, weapons},
+                                           {u"favourite_weapon"_s, favourite(t.weapons)}});
+        }
+        QJsonArray gameArray;
+        for (qsizetype i = firstShown; i < qsizetype(games.size()); ++i) {
+            const GameLog::Game &g = games[std::size_t(i)];
+            QJsonArray scores;
+            for (const GameLog::Player &p : g.players) {
+                QJsonObject kills;
+                for (auto it = p.killsByWeapon.cbegin(); it != p.killsByWeapon.cend(); ++it)
+                    kills.insert(it.key(), it.value());
+                QJsonObject player{{u"name"_s, p.name},
+                                   {u"bot"_s, p.bot},
+                                   {u"frags"_s, p.frags},
+                                   {u"deaths"_s, p.deaths},
+                                   {u"suicides"_s, p.suicides},
+                                   {u"world_deaths"_s, p.worldDeaths},
+                                   {u"kills_by_weapon"_s, kills},
+                                   {u"seconds"_s, p.secondsPlayed},
+                                   {u"awards"_s, QJsonArray::fromStringList(p.awards)}};
+                if (p.score)
+                    player.insert(u"score"_s, *p.score);
+                if (p.ping)
+                    player.insert(u"ping"_s, *p.ping);
+                scores.append(player);
+            }
+            const GameLog::Player *winner = g.winner();
+            gameArray.append(QJsonObject{{u"map"_s, g.map},
+                                         {u"gametype"_s, g.gametype},
+                                         {u"hostname"_s, g.hostname},
+                                         {u"seconds"_s, g.seconds},
+                                         {u"ended"_s, g.endReason},
+                                         {u"shutdown"_s, g.shutdown},
+                                         {u"winner"_s, winner ? winner->name : QString()},
+                                         {u"players"_s, scores}});
+        }
+        QJsonArray mapArray;
+        for (auto it = maps.cbegin(); it != maps.cend(); ++it)
+            mapArray.append(QJsonObject{
+                {u"map"_s, it.key()}, {u"games"_s, it->first}, {u"players"_s, int(it->second.size())}});
+        run.out << QJsonDocument(QJsonObject{{u"players"_s, playerArray},
+                                             {u"games"_s, gameArray},
+                                             {u"maps"_s, mapArray},
+                                             {u"lines"_s, reader.lines()},
+                                             {u"unknown_lines"_s, reader.unknownLines()}})
+                       .toJson(QJsonDocument::Indented);
+        return Cli::kOk;
+    }
+
+    run.out << "Players" << Qt::endl;
+    QList<QStringList> rows{
+        {u"name"_s, u"frags"_s, u"deaths"_s, u"ratio"_s, u"suicides"_s, u"weapon"_s, u"games"_s}};
+    for (const Total &t : players)
+        rows.append({t.name, QString::number(t.frags), QString::number(t.deaths), ratio(t.frags, t.deaths),
+                     QString::number(t.suicides), favourite(t.weapons), QString::number(t.games)});
+    Cli::printTable(run.out, rows, u"  "_s);
+    run.out << Qt::endl << "Games" << Qt::endl;
+    rows = {};
+    for (qsizetype i = firstShown; i < qsizetype(games.size()); ++i) {
+        const GameLog::Game &g = games[std::size_t(i)];
+        const GameLog::Player *winner = g.winner();
+        rows.append({g.map, g.gametype, winner ? u"won by "_s + winner->name : u"no players"_s,
+                     g.endReason.isEmpty() ? (g.shutdown ? u"ended"_s : u"cut short"_s) : g.endReason});
+    }
+    Cli::printTable(run.out, rows, u"  "_s);
+    run.out << Qt::endl << "Maps" << Qt::endl;
+    rows = {};
+    for (auto it = maps.cbegin(); it != maps.cend(); ++it)
+        rows.append({it.key(), QString::number(it->first) + u" game(s)"_s,
+                     QString::number(it->second.size()) + u" player(s)"_s});
+    Cli::printTable(run.out, rows, u"  "_s);
+    return Cli::kOk;
+}
+
+} // namespace
+
+Cli::Command statsCommand()
+{
+    return {u"stats"_s, u"who fragged whom: the players, games and maps of a server's log"_s, stats};
+}

@@ -1,0 +1,373 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "stats/GameLog.h"
+
+#include "platform/FileSafety.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace GameLog {
+
+namespace {
+
+// The whole number at the start of text; the rest follows it.
+std::optional<int> leadingNumber(QByteArrayView &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    const qsizetype start = i;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    qint64 value = 0;
+    const qsizetype digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000)
+        value = value * 10 + (text[i++] - '0');
+    if (i == digits || i == start)
+        return std::nullopt;
+    text = text.sliced(i);
+    return int(negative ? -value : value);
+}
+
+QString withoutColours(QStringView name)
+{
+    QString plain;
+    plain.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] == u'^' && i + 1 < name.size() && name[i + 1] != u'^') {
+            ++i;
+            continue;
+        }
+        plain += name[i];
+    }
+    return plain;
+}
+
+// The value of key in a "\key\value\key\value" text.
+QByteArrayView infoValue(QByteArrayView info, QByteArrayView key)
+{
+    qsizetype i = info.startsWith('\\') ? 1 : 0;
+    while (i < info.size()) {
+        qsizetype end = info.indexOf('\\', i);
+        if (end < 0)
+            end = info.size();
+        const QByteArrayView k = info.sliced(i, end - i);
+        qsizetype valueEnd = end < info.size() ? info.indexOf('\\', end + 1) : -1;
+        if (valueEnd < 0)
+            valueEnd = info.size();
+        const QByteArrayView v =
+            end < info.size() ? info.sliced(end + 1, valueEnd - end - 1) : QByteArrayView();
+        if (k == key)
+            return v;
+        i = valueEnd + 1;
+    }
+    return {};
+}
+
+QString text(QByteArrayView bytes)
+{
+    // Logs are written in the game's 8-bit text; names keep every byte.
+    return QString::fromLatin1(bytes.data(), bytes.size());
+}
+
+} // namespace
+
+QString gametypeName(int number)
+{
+    static const char *const names[] = {
+        "Free For All",      "Tournament",        "Single Player", "Team Deathmatch", "Capture the Flag",
+        "One Flag CTF",      "Overload",          "Harvester",     "Elimination",     "CTF Elimination",
+        "Last Man Standing", "Double Domination", "Domination"};
+    if (number >= 0 && number < int(std::size(names)))
+        return QString::fromLatin1(names[number]);
+    return u"gametype %1"_s.arg(number);
+}
+
+const Player *Game::winner() const
+{
+    const Player *best = nullptr;
+    for (const Player &p : players) {
+        const int mine = p.score.value_or(p.frags);
+        if (!best || mine > best->score.value_or(best->frags))
+            best = &p;
+    }
+    return best;
+}
+
+Reader::Reader(int mostGames, int mostPlayers)
+    : m_mostGames(std::max(1, mostGames))
+    , m_mostPlayers(std::max(1, mostPlayers))
+{
+}
+
+void Reader::feed(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const qsizetype end = bytes.indexOf('\n');
+        const QByteArrayView piece = end < 0 ? bytes : bytes.first(end);
+        if (!m_skipping) {
+            const qsizetype room = kLongestLine - m_partial.size();
+            m_partial.append(piece.first(std::min(room, piece.size())));
+            if (piece.size() > room)
+                m_skipping = true; // cut as the game cuts it
+        }
+        if (end < 0)
+            return;
+        bytes = bytes.sliced(end + 1);
+        QByteArrayView whole = m_partial;
+        if (whole.endsWith('\r'))
+            whole.chop(1);
+        line(whole);
+        m_partial.clear();
+        m_skipping = false;
+    }
+}
+
+void Reader::finish()
+{
+    if (!m_partial.isEmpty())
+        line(m_partial);
+    m_partial.clear();
+    m_skipping = false;
+}
+
+Player *Reader::playerOf(int slot)
+{
+    if (!m_inGame || m_games.empty())
+        return nullptr;
+    const auto it = m_slots.constFind(slot);
+    if (it == m_slots.cend())
+        return nullptr;
+    return &m_games.back().players[*it];
+}
+
+void Reader::leave(int slot)
+{
+    if (Player *p = playerOf(slot))
+        p->secondsPlayed += std::max(0, m_time - m_joinedAt.value(slot, m_time));
+    m_slots.remove(slot);
+    m_joinedAt.remove(slot);
+}
+
+void Reader::startGame(QByteArrayView info)
+{
+    if (m_inGame)
+        endGame(); // the last one had no "ShutdownGame:": the server was killed
+    Game game;
+    game.map = text(infoValue(info, "mapname"));
+    QByteArrayView type = infoValue(info, "g_gametype");
+    const auto number = leadingNumber(type);
+    game.gametype = number ? gametypeName(*number) : QString();
+    game.hostname = text(infoValue(info, "sv_hostname"));
+    m_games.push_back(std::move(game));
+    while (int(m_games.size()) > m_mostGames)
+        m_games.pop_front();
+    m_inGame = true;
+    m_slots.clear();
+    m_joinedAt.clear();
+}
+
+void Reader::endGame()
+{
+    if (!m_inGame)
+        return;
+    for (const int slot : m_slots.keys())
+        leave(slot);
+    m_games.back().seconds = m_time;
+    m_inGame = false;
+    if (m_ended && m_games.back().shutdown)
+        m_ended(m_games.back());
+}
+
+void Reader::line(QByteArrayView textLine)
+{
+    ++m_lines;
+    QByteArrayView rest = textLine;
+    // "  0:18 Kill: ...": minutes, two digits of seconds.
+    const auto minutes = leadingNumber(rest);
+    if (!minutes || rest.size() < 4 || rest[0] != ':') {
+        if (!textLine.trimmed().isEmpty())
+            ++m_unknown;
+        return;
+    }
+    rest = rest.sliced(1);
+    const auto seconds = leadingNumber(rest);
+    if (!seconds) {
+        ++m_unknown;
+        return;
+    }
+    rest = rest.trimmed();
+    // The line of dashes around a game belongs to none: its time is the next game's.
+    if (rest.startsWith("------"))
+        return;
+    const qsizetype colon = rest.indexOf(':');
+    const QByteArrayView word = colon < 0 ? rest : rest.first(colon);
+    QByteArrayView args = colon < 0 ? QByteArrayView() : rest.sliced(colon + 1);
+    // A game the server never shut down ends at its own last line, before the clock restarts.
+    if (word == "InitGame" && m_inGame)
+        endGame();
+    m_time = *minutes * 60 + *seconds;
+    if (m_inGame)
+        m_games.back().seconds = m_time;
+
+    if (word == "InitGame") {
+        startGame(args.trimmed());
+    } else if (word == "ShutdownGame") {
+        if (m_inGame)
+            m_games.back().shutdown = true;
+        endGame();
+    } else if (word == "ClientUserinfoChanged") {
+        const auto slot = leadingNumber(args);
+        if (!slot || !m_inGame)
+            return;
+        const QByteArrayView info = args.trimmed();
+        const QString name = text(infoValue(info, "n"));
+        const QString key = withoutColours(name).toLower();
+        QList<Player> &players = m_games.back().players;
+        qsizetype index = -1;
+        for (qsizetype i = 0; i < players.size(); ++i) {
+            if (players[i].key == key) {
+                index = i;
+                break;
+            }
+        }
+        if (index < 0) {
+            if (players.size() >= m_mostPlayers)
+                return;
+            Player player;
+            player.key = key;
+            players.append(player);
+            index = players.size() - 1;
+        }
+        players[index].name = name;
+        players[index].bot = !infoValue(info, "skill").isEmpty();
+        // A name change carries the time played over to the new name.
+        if (const auto it = m_slots.constFind(*slot); it != m_slots.cend() && *it != index)
+            leave(*slot);
+        if (!m_joinedAt.contains(*slot))
+            m_joinedAt.insert(*slot, m_time);
+        m_slots.insert(*slot, int(index));
+    } else if (word == "ClientDisconnect") {
+        if (const auto slot = leadingNumber(args))
+            leave(*slot);
+    } else if (word == "Kill") {
+        const auto killer = leadingNumber(args);
+        const auto victim = leadingNumber(args);
+        if (!killer || !victim || !m_inGame)
+            return;
+        const qsizetype by = args.lastIndexOf(" by ");
+        const QString means = by < 0 ? QString() : text(args.sliced(by + 4).trimmed());
+        Player *dead = playerOf(*victim);
+        if (dead)
+            ++dead->deaths;
+        if (*killer == kWorld) {
+            if (dead)
+                ++dead->worldDeaths;
+        } else if (*killer == *victim) {
+            if (dead)
+                ++dead->suicides;
+        } else if (Player *winner = playerOf(*killer)) {
+            ++winner->frags;
+            ++winner->killsByWeapon[means];
+        }
+    } else if (word == "Exit") {
+        if (m_inGame)
+            m_games.back().endReason = text(args.trimmed());
+    } else if (word == "score") {
+        // "score: 12  ping: 50  client: 3 NAME"
+        QByteArrayView s = args;
+        const auto score = leadingNumber(s);
+        const qsizetype pingAt = s.indexOf("ping:");
+        const qsizetype clientAt = s.indexOf("client:");
+        if (!score || pingAt < 0 || clientAt < 0)
+            return;
+        QByteArrayView p = s.sliced(pingAt + 5);
+        QByteArrayView c = s.sliced(clientAt + 7);
+        const auto ping = leadingNumber(p);
+        const auto slot = leadingNumber(c);
+        if (Player *player = slot ? playerOf(*slot) : nullptr) {
+            player->score = *score;
+            player->ping = ping;
+        }
+    } else if (word == "Award") {
+        // OpenArena: "Award: 2 3: NAME gained the EXCELLENT award!"
+        const auto slot = leadingNumber(args);
+        const qsizetype from = args.indexOf("gained the ");
+        const qsizetype to = args.lastIndexOf(" award!");
+        if (Player *player = slot ? playerOf(*slot) : nullptr; player && from >= 0 && to > from + 11)
+            player->awards.append(text(args.sliced(from + 11, to - from - 11)));
+    } else if (!(word == "ClientConnect" || word == "ClientBegin" || word == "Item" || word == "say" ||
+                 word == "sayteam" || word == "tell" || word == "red" || word == "Warmup" || word == "Info" ||
+                 word == "Playerstore" || word == "Challenge" || word == "CTF" || word == "PlayerScore")) {
+        ++m_unknown;
+    }
+}
+
+QStringList rotatedLogs(const QString &path)
+{
+    QStringList logs;
+    for (int i = 5; i >= 1; --i) {
+        const QString rotated = path + u'.' + QString::number(i);
+        if (QFileInfo(rotated).isFile())
+            logs.append(rotated);
+    }
+    logs.append(path);
+    return logs;
+}
+
+Follower::Follower(QString path)
+    : m_path(std::move(path))
+{
+}
+
+bool Follower::readFrom(const QString &path, qint64 from, Reader &reader, qint64 *end, QString *error)
+{
+    QFile file(path);
+    if (const auto problem = FileSafety::openRegular(file)) {
+        if (error)
+            *error = problem->description;
+        return false;
+    }
+    if (!file.seek(from))
+        return false;
+    while (true) {
+        const QByteArray chunk = file.read(qint64(1) << 20);
+        if (chunk.isEmpty())
+            break;
+        reader.feed(chunk);
+    }
+    *end = file.pos();
+    return true;
+}
+
+bool Follower::readNew(Reader &reader, QString *error)
+{
+    struct stat now
+    {};
+    if (::stat(QFile::encodeName(m_path).constData(), &now) != 0)
+        return true; // no log yet
+    if (m_known && quint64(now.st_ino) != m_inode) {
+        // Rotated: the rest of the old log is in NAME.1, if that is it.
+        struct stat old
+        {};
+        const QString first = m_path + u".1"_s;
+        qint64 ignored = 0;
+        if (::stat(QFile::encodeName(first).constData(), &old) == 0 && quint64(old.st_ino) == m_inode)
+            readFrom(first, m_offset, reader, &ignored, error);
+        m_offset = 0;
+    } else if (qint64(now.st_size) < m_offset) {
+        m_offset = 0; // truncated: it starts again
+    }
+    m_inode = quint64(now.st_ino);
+    m_known = true;
+    return readFrom(m_path, m_offset, reader, &m_offset, error);
+}
+
+} // namespace GameLog

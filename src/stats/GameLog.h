@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+// The log a game server writes of its games (g_log, "games.log"), read into
+// games and players. What it keeps is bounded by the number of games and
+// players, never by the size of the log; a log is fed in pieces as it grows.
+namespace GameLog {
+
+// The game's longest line; anything beyond is cut, as the game cuts it.
+constexpr qsizetype kLongestLine = 1024;
+// The killer number of the world (falling, lava, a crusher).
+constexpr int kWorld = 1022;
+
+struct Player
+{
+    QString name; // as shown, colour codes kept: the last name it used
+    QString key;  // without colour codes, lower case: what the games are grouped by
+    bool bot = false;
+    int frags = 0;
+    int deaths = 0;
+    int suicides = 0;
+    int worldDeaths = 0;
+    QMap<QString, int> killsByWeapon; // "MOD_ROCKET" and the like
+    int secondsPlayed = 0;
+    std::optional<int> score;
+    std::optional<int> ping;
+    QStringList awards;
+};
+
+struct Game
+{
+    QString map;
+    QString gametype; // by name, from g_gametype
+    QString hostname;
+    QString endReason;     // "Fraglimit hit." ...; empty when the log gave none
+    bool shutdown = false; // ended by "ShutdownGame:"; false when the server was killed or it still runs
+    int seconds = 0;       // the time of the game's last line
+    QList<Player> players;
+
+    // The player with the best score (else the most frags); nothing for an empty game.
+    const Player *winner() const;
+};
+
+// The gametype of a g_gametype number, by name.
+QString gametypeName(int number);
+
+class Reader
+{
+public:
+    explicit Reader(int mostGames = 1000, int mostPlayers = 256);
+
+    // The next bytes of the log; whole lines are read, a cut one waits for its end.
+    void feed(QByteArrayView bytes);
+    // The log ended: a last line without its line end is read too.
+    void finish();
+
+    const std::deque<Game> &games() const { return m_games; }
+    qint64 lines() const { return m_lines; }
+    qint64 unknownLines() const { return m_unknown; }
+    // Called with each game when its "ShutdownGame:" is read.
+    void setGameEnded(std::function<void(const Game &)> ended) { m_ended = std::move(ended); }
+
+private:
+    void line(QByteArrayView text);
+    void startGame(QByteArrayView info);
+    void endGame();
+    Player *playerOf(int slot);
+    void leave(int slot);
+
+    int m_mostGames;
+    int m_mostPlayers;
+    std::deque<Game> m_games;
+    bool m_inGame = false;
+    int m_time = 0;
+    QByteArray m_partial;
+    bool m_skipping = false;    // the rest of a line longer than the game writes
+    QHash<int, int> m_slots;    // client number: index of its player in the game
+    QHash<int, int> m_joinedAt; // client number: the time it joined
+    qint64 m_lines = 0;
+    qint64 m_unknown = 0;
+    std::function<void(const Game &)> m_ended;
+};
+
+// A log file read as it grows: from where the last read stopped; a file
+// truncated is read again from its start, and one rotated away (moved to
+// "NAME.1") is finished before the new one is begun.
+class Follower
+{
+public:
+    explicit Follower(QString path);
+    // Feeds what the log gained since the last call; false with the reason
+    // when the file cannot be read (a missing log is no error: nothing yet).
+    bool readNew(Reader &reader, QString *error = nullptr);
+
+private:
+    bool readFrom(const QString &path, qint64 from, Reader &reader, qint64 *end, QString *error);
+
+    QString m_path;
+    qint64 m_offset = 0;
+    quint64 m_inode = 0;
+    bool m_known = false;
+};
+
+// The logs of a server in the order they were written: NAME.5 ... NAME.1, NAME.
+QStringList rotatedLogs(const QString &path);
+
+} // namespace GameLog
