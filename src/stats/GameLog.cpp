@@ -14,26 +14,24 @@ namespace GameLog {
 
 namespace {
 
-// The whole number at the start of text; the rest follows it.
+// The whole number at the start of text (after blanks); text keeps the rest.
 std::optional<int> leadingNumber(QByteArrayView &text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    const qsizetype start = i;
-    bool negative = false;
-    if (i < text.size() && text[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    qint64 value = 0;
-    const qsizetype digits = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000)
-        value = value * 10 + (text[i++] - '0');
-    if (i == digits || i == start)
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p < end && *p == ' ')
+        ++p;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char *const digits = p;
+    int value = 0;
+    while (p < end && unsigned(*p - '0') < 10 && p - digits < 9)
+        value = value * 10 + (*p++ - '0');
+    if (p == digits)
         return std::nullopt;
-    text = text.sliced(i);
-    return int(negative ? -value : value);
+    text = QByteArrayView(p, end - p);
+    return negative ? -value : value;
 }
 
 QString withoutColours(QStringView name)
@@ -112,6 +110,15 @@ void Reader::feed(QByteArrayView bytes)
     while (!bytes.isEmpty()) {
         const qsizetype end = bytes.indexOf('\n');
         const QByteArrayView piece = end < 0 ? bytes : bytes.first(end);
+        if (end >= 0 && m_partial.isEmpty() && !m_skipping) {
+            // A whole line in this piece: read in place, cut as the game cuts it.
+            QByteArrayView whole = piece.first(std::min(piece.size(), kLongestLine));
+            if (whole.endsWith('\r'))
+                whole.chop(1);
+            line(whole);
+            bytes = bytes.sliced(end + 1);
+            continue;
+        }
         if (!m_skipping) {
             const qsizetype room = kLongestLine - m_partial.size();
             m_partial.append(piece.first(std::min(room, piece.size())));
@@ -136,6 +143,17 @@ void Reader::finish()
         line(m_partial);
     m_partial.clear();
     m_skipping = false;
+}
+
+const QString &Reader::meansOf(QByteArrayView bytes)
+{
+    // A server knows a few dozen means of death: each is made a text once.
+    const auto it = m_means.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    if (it != m_means.cend())
+        return *it;
+    if (m_means.size() > 256)
+        m_means.clear();
+    return *m_means.insert(bytes.toByteArray(), text(bytes));
 }
 
 Player *Reader::playerOf(int slot)
@@ -216,6 +234,9 @@ void Reader::line(QByteArrayView textLine)
     m_time = *minutes * 60 + *seconds;
     if (m_inGame)
         m_games.back().seconds = m_time;
+    // The commonest line by far tells nothing here.
+    if (word == "Item")
+        return;
 
     if (word == "InitGame") {
         startGame(args.trimmed());
@@ -263,7 +284,7 @@ void Reader::line(QByteArrayView textLine)
         if (!killer || !victim || !m_inGame)
             return;
         const qsizetype by = args.lastIndexOf(" by ");
-        const QString means = by < 0 ? QString() : text(args.sliced(by + 4).trimmed());
+        const QString &means = meansOf(by < 0 ? QByteArrayView() : args.sliced(by + 4).trimmed());
         Player *dead = playerOf(*victim);
         if (dead)
             ++dead->deaths;

@@ -77,6 +77,7 @@ private:
     void endGame();
     Player *playerOf(int slot);
     void leave(int slot);
+    const QString &meansOf(QByteArrayView bytes);
 
     int m_mostGames;
     int m_mostPlayers;
@@ -90,6 +91,7 @@ private:
     qint64 m_lines = 0;
     qint64 m_unknown = 0;
     std::function<void(const Game &)> m_ended;
+    QHash<QByteArray, QString> m_means;
 };
 
 // A log file read as it grows: from where the last read stopped; a file
