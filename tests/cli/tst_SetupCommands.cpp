@@ -644,7 +644,7 @@ private Q_SLOTS:
         const QJsonArray players = QJsonDocument::fromJson(r.out.toUtf8()).object().value("players").toArray();
         QCOMPARE(players.size(), 1);
         QCOMPARE(players[0]["name"].toString(), QStringLiteral("Grunt"));
-        QCOMPARE(players[0]["deaths"].toInt(), 2);
+        QCOMPARE(players[0]["deaths"].toInt(), 1); // the file given alone
         // A setup that writes no log says which cvar to set.
         QCOMPARE(run({"set", "S", "g_log", ""}).code, 0);
         r = run({"stats", "S"});
