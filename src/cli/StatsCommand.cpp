@@ -4,15 +4,18 @@
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
 #include "document/DocumentEdits.h"
+#include "platform/EndSignals.h"
 #include "stats/GameLog.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -20,7 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kHelp = uR"(Usage: fragkit-cli stats [DOCUMENT | LOG...] [--json] [--games N] [--player NAME]
+const QString kHelp =
+    uR"(Usage: fragkit-cli stats [DOCUMENT | LOG...] [--json] [--games N] [--player NAME] [--follow]
 
 Who fragged whom: reads the log a server writes of its games (its g_log,
 "games.log" in the MOD folder of its home path) and prints the players over
@@ -33,6 +37,9 @@ Options:
   --json          one JSON object, for monitoring
   --games N       the last N games (default 10)
   --player NAME   only this player (compared without colour codes or case)
+  --follow        then follow the log as the server writes it and print each
+                  game as it ends (with --json, one object a line), until
+                  stopped (Ctrl+C, SIGTERM); a log truncated or rotated is noticed
 
 Exit codes: 0 done, 1 the log cannot be read or the setup writes none,
 2 wrong usage, 3 the document cannot be read.
@@ -74,13 +81,54 @@ QString cvarOf(const ConfigDocument &document, QStringView cvar)
     return {};
 }
 
+// Reads what the log gains, a game printed as it ends, until a signal to end comes.
+int followOn(Cli::Run &run, GameLog::Reader &reader, GameLog::Follower &follower, bool json)
+{
+    run.out.flush();
+    reader.setGameEnded([&](const GameLog::Game &game) {
+        const GameLog::Player *winner = game.winner();
+        if (json) {
+            QJsonArray players;
+            for (const GameLog::Player &p : game.players)
+                players.append(QJsonObject{{u"name"_s, p.name},
+                                           {u"frags"_s, p.frags},
+                                           {u"deaths"_s, p.deaths},
+                                           {u"score"_s, p.score ? QJsonValue(*p.score) : QJsonValue()}});
+            run.out << QJsonDocument(QJsonObject{{u"map"_s, game.map},
+                                                 {u"gametype"_s, game.gametype},
+                                                 {u"ended"_s, game.endReason},
+                                                 {u"winner"_s, winner ? winner->name : QString()},
+                                                 {u"players"_s, players}})
+                           .toJson(QJsonDocument::Compact)
+                    << Qt::endl;
+        } else {
+            run.out << "game over: " << game.map << "  " << game.gametype << "  "
+                    << (winner ? u"won by "_s + winner->name : u"no players"_s) << "  " << game.endReason
+                    << Qt::endl;
+        }
+    });
+    QEventLoop loop;
+    EndSignals signals;
+    QObject::connect(&signals, &EndSignals::received, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        QString error;
+        if (!follower.readNew(reader, &error))
+            run.err << "fragkit-cli: the log cannot be read: " << error << Qt::endl;
+    });
+    poll.start(500);
+    loop.exec();
+    return Cli::kOk;
+}
+
 int stats(Cli::Run &run)
 {
     QCommandLineParser parser;
     const QCommandLineOption json(u"json"_s);
     const QCommandLineOption gamesOption(u"games"_s, QString(), u"N"_s, u"10"_s);
     const QCommandLineOption playerOption(u"player"_s, QString(), u"NAME"_s);
-    parser.addOptions({json, gamesOption, playerOption});
+    const QCommandLineOption follow(u"follow"_s);
+    parser.addOptions({json, gamesOption, playerOption, follow});
     if (const auto done = Cli::parse(run, parser, kHelp))
         return *done;
     bool ok = false;
@@ -119,15 +167,17 @@ int stats(Cli::Run &run)
     }
 
     GameLog::Reader reader;
+    std::unique_ptr<GameLog::Follower> last;
     for (const QString &log : std::as_const(logs)) {
-        GameLog::Follower follower(log);
+        last = std::make_unique<GameLog::Follower>(log);
         QString error;
-        if (!QFileInfo::exists(log) || !follower.readNew(reader, &error)) {
+        if (!QFileInfo::exists(log) || !last->readNew(reader, &error)) {
             run.err << "fragkit-cli: " << log << " cannot be read"
                     << (error.isEmpty() ? QString() : u": "_s + error) << Qt::endl;
             return Cli::kFailed;
         }
-        reader.finish();
+        if (!parser.isSet(follow))
+            reader.finish();
     }
 
     const QString only = parser.value(playerOption).toLower();
@@ -215,7 +265,7 @@ int stats(Cli::Run &run)
                                              {u"lines"_s, reader.lines()},
                                              {u"unknown_lines"_s, reader.unknownLines()}})
                        .toJson(QJsonDocument::Indented);
-        return Cli::kOk;
+        return parser.isSet(follow) ? followOn(run, reader, *last, true) : Cli::kOk;
     }
 
     run.out << "Players" << Qt::endl;
@@ -240,7 +290,7 @@ int stats(Cli::Run &run)
         rows.append({it.key(), QString::number(it->first) + u" game(s)"_s,
                      QString::number(it->second.size()) + u" player(s)"_s});
     Cli::printTable(run.out, rows, u"  "_s);
-    return Cli::kOk;
+    return parser.isSet(follow) ? followOn(run, reader, *last, false) : Cli::kOk;
 }
 
 } // namespace

@@ -130,6 +130,44 @@ private Q_SLOTS:
         QDir().mkpath(m_tmp.path());
     }
 
+    // stats --follow prints each game as the log gains its end, through a
+    // truncation, until SIGTERM.
+    void statsFollowsALog()
+    {
+        const QByteArray game = "  0:00 InitGame: \\g_gametype\\0\\mapname\\MAP\n"
+                                "  0:01 ClientUserinfoChanged: 0 n\\Grunt\\t\\0\n"
+                                "  0:09 Exit: Fraglimit hit.\n  0:09 ShutdownGame:\n";
+        const QString log = path("games.log");
+        QVERIFY(writeBytes(log, QByteArray(game).replace("MAP", "oa_dm1")));
+        QProcess stats;
+        stats.start(FRAGKIT_CLI, {"--home", path("home"), "stats", log, "--follow", "--json"});
+        QVERIFY(stats.waitForStarted());
+        QByteArray out;
+        auto waitFor = [&](const QByteArray &text) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!out.contains(text) && clock.elapsed() < 10000) {
+                stats.waitForReadyRead(200);
+                out += stats.readAllStandardOutput();
+            }
+            return out.contains(text);
+        };
+        QVERIFY2(waitFor("\"unknown_lines\""), out.constData());
+        QFile append(log);
+        QVERIFY(append.open(QIODevice::Append));
+        append.write(QByteArray(game).replace("MAP", "oa_dm2"));
+        append.close();
+        QVERIFY2(waitFor("{\"ended\":\"Fraglimit hit.\",\"gametype\":\"Free For All\",\"map\":\"oa_dm2\""),
+                 out.constData());
+        // Truncated, as a log started anew: read from its start.
+        QVERIFY(writeBytes(log, QByteArray(game).replace("MAP", "oa_dm3")));
+        QVERIFY2(waitFor("\"map\":\"oa_dm3\""), out.constData());
+        ::kill(pid_t(stats.processId()), SIGTERM);
+        QVERIFY(stats.waitForFinished(5000));
+        QCOMPARE(stats.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(stats.exitCode(), 0);
+    }
+
     void readyOnlyOnceTheServerAnswers()
     {
         const QString setup = prepareStandIn(2);
