@@ -5,6 +5,7 @@
 #include "launch/ServerHeartbeat.h"
 #include "platform/Cp1252.h"
 #include "platform/EndSignals.h"
+#include "stats/GameLog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -29,6 +31,7 @@ namespace {
 
 const QString kHelp =
     uR"(Usage: fragkit-cli serve DOCUMENT [--game DIR] [--mod DIR] [--program FILE] [--watchdog SECONDS]
+                          [--rotate-log SIZE]
 
 Runs the server of a setup in the foreground, for a service manager: writes and
 copies the config files as launch does, starts the program as its child in the
@@ -49,6 +52,10 @@ Options:
   --program FILE       the program to start: a name in the game folder, or a path
   --watchdog SECONDS   without systemd: when no answer came for that long, kill
                        the server and exit 1
+  --rotate-log SIZE    at the end of a map, move the setup's game log (g_log) to
+                       NAME.1 when it is larger than SIZE (bytes, or with K, M
+                       or G), NAME.1 to NAME.2 and so on, keeping 5 copies: a
+                       long-running server never fills its disk
 
 Exit codes: the server's exit status (128 + the signal when one ended it); 1
 when it could not be started, a server already answers there, or the watchdog
@@ -125,7 +132,8 @@ int serve(Cli::Run &run)
     const QCommandLineOption mod(u"mod"_s, QString(), u"DIR"_s, u"baseq3"_s);
     const QCommandLineOption program(u"program"_s, QString(), u"FILE"_s);
     const QCommandLineOption watchdogOption(u"watchdog"_s, QString(), u"SECONDS"_s);
-    parser.addOptions({game, mod, program, watchdogOption});
+    const QCommandLineOption rotateOption(u"rotate-log"_s, QString(), u"SIZE"_s);
+    parser.addOptions({game, mod, program, watchdogOption, rotateOption});
     if (const auto done = Cli::parse(run, parser, kHelp))
         return *done;
     const QStringList operands = parser.positionalArguments();
@@ -137,6 +145,19 @@ int serve(Cli::Run &run)
         watchdog = parser.value(watchdogOption).toInt(&ok);
         if (!ok || watchdog < 1 || watchdog > 86400)
             return Cli::usageError(run.err, u"--watchdog takes a number of seconds from 1 to 86400"_s);
+    }
+    qint64 rotateAbove = 0;
+    if (parser.isSet(rotateOption)) {
+        QString size = parser.value(rotateOption).trimmed().toUpper();
+        qint64 unit = 1;
+        if (size.endsWith(u'K') || size.endsWith(u'M') || size.endsWith(u'G')) {
+            unit = size.endsWith(u'K') ? 1024 : size.endsWith(u'M') ? 1024 * 1024 : 1024 * 1024 * 1024;
+            size.chop(1);
+        }
+        bool ok = false;
+        rotateAbove = size.toLongLong(&ok) * unit;
+        if (!ok || rotateAbove < 1)
+            return Cli::usageError(run.err, u"--rotate-log takes a size: bytes, or a number with K, M or G"_s);
     }
     // systemd's watchdog, when the unit has one: asked at a third of its period.
     uint64_t watchdogUsec = 0;
@@ -170,6 +191,7 @@ int serve(Cli::Run &run)
 
     // The console, line by line, as it comes.
     QByteArray pending;
+    GameLog::ConsoleWatch console; // where the server writes its game log
     auto passOn = [&](bool all) {
         pending += server.readAll();
         qsizetype start = 0;
@@ -180,6 +202,7 @@ int serve(Cli::Run &run)
             QByteArray line = pending.mid(start, end - start);
             if (line.endsWith('\r'))
                 line.chop(1);
+            console.line(line);
             run.out << Cp1252::decode(shownLine(line)) << '\n';
             start = end + 1;
         }
@@ -257,6 +280,41 @@ int serve(Cli::Run &run)
             server.kill();
         });
         watchdogTimer.start(250);
+    }
+    // The game log moves aside at a map's end, once it is larger than asked.
+    QTimer rotation;
+    std::unique_ptr<GameLog::Reader> logReader;
+    std::unique_ptr<GameLog::Follower> logFollower;
+    bool mapEnded = false;
+    if (rotateAbove > 0 && start.gameLog.isEmpty())
+        run.err << "fragkit-cli: the setup writes no game log (g_log): --rotate-log has nothing to do" << Qt::endl;
+    if (rotateAbove > 0 && !start.gameLog.isEmpty()) {
+        QObject::connect(&rotation, &QTimer::timeout, &loop, [&] {
+            if (console.folder().isEmpty())
+                return;
+            const QString log = QDir(console.folder()).filePath(start.gameLog);
+            if (!logFollower) {
+                logReader = std::make_unique<GameLog::Reader>(1, 64);
+                logReader->setGameEnded([&](const GameLog::Game &) { mapEnded = true; });
+                logFollower = std::make_unique<GameLog::Follower>(log);
+            }
+            logFollower->readNew(*logReader);
+            if (!mapEnded)
+                return;
+            mapEnded = false;
+            const qint64 size = QFileInfo(log).size();
+            if (size <= rotateAbove)
+                return;
+            QString error;
+            if (GameLog::rotate(log, &error)) {
+                run.err << "fragkit-cli: the game log " << log << " (" << size << " bytes) moved to " << log
+                        << ".1" << Qt::endl;
+                logFollower.reset();
+            } else {
+                run.err << "fragkit-cli: the game log cannot be moved aside: " << error << Qt::endl;
+            }
+        });
+        rotation.start(1000);
     }
     heartbeat.start(askEvery);
     if (server.state() != QProcess::NotRunning)

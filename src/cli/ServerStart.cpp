@@ -3,6 +3,7 @@
 
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
+#include "document/DocumentEdits.h"
 #include "launch/WriteServerConfig.h"
 #include "platform/GameFolder.h"
 #include "platform/ProgramFolder.h"
@@ -56,6 +57,13 @@ std::variant<ServerStart, int> prepareServer(Run &run, const QString &documentPa
     if (!loadDocument(run, documentPath, document))
         return kFailed;
     start.where = serverAddressOf(document);
+    for (const DocumentEdits::RowPlace &place : DocumentEdits::findCvar(document, u"g_log")) {
+        const auto &row = std::get<CvarRow>(document.section(place.section)->rowAt(place.position));
+        if (!row.disabled()) {
+            start.gameLog = row.value();
+            break;
+        }
+    }
     if (const auto other = askServer(start.where, kAskBeforeStartMs)) {
         run.err << "fragkit-cli: A server already answers on " << start.where.text() << " ("
                 << other->hostname << ", map " << other->map << "); nothing was started" << Qt::endl;

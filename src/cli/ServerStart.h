@@ -15,6 +15,7 @@ struct ServerStart
     QStringList arguments;
     QString gameFolder; // absolute, ending with "/"
     ServerAddress where;
+    QString gameLog; // the setup's g_log (switched on); empty when it writes none
 };
 
 // Loads the document, makes sure no server answers on its address and port

@@ -4,7 +4,10 @@
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
 #include "document/DocumentEdits.h"
+#include "launch/ServerLog.h"
 #include "platform/EndSignals.h"
+#include "platform/FileSafety.h"
+#include "remote/ServerAddress.h"
 #include "stats/GameLog.h"
 
 #include <QDir>
@@ -31,7 +34,9 @@ Who fragged whom: reads the log a server writes of its games (its g_log,
 all games (frags, deaths, their ratio, suicides, favourite weapon, games
 played), the last games with their winner, and the maps by games and players.
 Given a DOCUMENT, the log of that setup's server is read (its rotated copies
-"games.log.1" to ".5" first); given LOG files, those, in order.
+"games.log.1" to ".5" first), in the folder the server named at its last start
+from here (launch), else in fs_homepath (default ~/.q3a) and fs_game; given LOG
+files, those, in order.
 
 Options:
   --json          one JSON object, for monitoring
@@ -151,13 +156,27 @@ int stats(Cli::Run &run)
                     << logs[0] << "\" g_log games.log)" << Qt::endl;
             return Cli::kFailed;
         }
-        QString home = cvarOf(document, u"fs_homepath");
-        if (home.isEmpty())
-            home = QDir::homePath() + u"/.q3a"_s;
-        QString mod = cvarOf(document, u"fs_game");
-        if (mod.isEmpty())
-            mod = u"baseq3"_s;
-        const QString file = QDir(home).filePath(mod + u'/' + log);
+        // Where the server said it writes, at its last start from here; else
+        // where the engine writes by default.
+        GameLog::ConsoleWatch console;
+        QFile started(ServerLog::pathFor(run.programFolder(), serverAddressOf(document).port));
+        if (!FileSafety::openRegular(started)) {
+            constexpr qint64 kTail = 8 << 20;
+            started.seek(std::max<qint64>(0, started.size() - kTail));
+            for (const QByteArray &line : started.read(kTail).split('\n'))
+                console.line(line);
+        }
+        QString folder = console.folder();
+        if (folder.isEmpty()) {
+            QString home = cvarOf(document, u"fs_homepath");
+            if (home.isEmpty())
+                home = QDir::homePath() + u"/.q3a"_s;
+            QString mod = cvarOf(document, u"fs_game");
+            if (mod.isEmpty())
+                mod = u"baseq3"_s;
+            folder = QDir(home).filePath(mod);
+        }
+        const QString file = QDir(folder).filePath(log);
         if (!QFileInfo::exists(file)) {
             run.err << "fragkit-cli: there is no log " << file << " yet (the server writes it as it plays)"
                     << Qt::endl;

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -341,6 +345,41 @@ QStringList rotatedLogs(const QString &path)
     }
     logs.append(path);
     return logs;
+}
+
+bool rotate(const QString &path, QString *error)
+{
+    auto fail = [&](const QString &from) {
+        if (error)
+            *error = from + u": "_s + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
+    for (int i = kRotatedCopies - 1; i >= 1; --i) {
+        const QString from = path + u'.' + QString::number(i);
+        if (QFileInfo::exists(from) &&
+            ::rename(QFile::encodeName(from).constData(),
+                     QFile::encodeName(path + u'.' + QString::number(i + 1)).constData()) != 0)
+            return fail(from);
+    }
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(path + u".1"_s).constData()) != 0)
+        return fail(path);
+    return true;
+}
+
+void ConsoleWatch::line(QByteArrayView text)
+{
+    const QByteArrayView trimmed = text.trimmed();
+    if (m_next) {
+        // The first entry of the path: a folder, not an archive "(N files)".
+        if (!trimmed.isEmpty()) {
+            if (!trimmed.endsWith("files)"))
+                m_folder = QString::fromLocal8Bit(trimmed.data(), trimmed.size());
+            m_next = false;
+        }
+        return;
+    }
+    if (QByteArray(trimmed.data(), trimmed.size()).toLower().endsWith("current search path:"))
+        m_next = true;
 }
 
 Follower::Follower(QString path)

@@ -117,4 +117,25 @@ private:
 // The logs of a server in the order they were written: NAME.5 ... NAME.1, NAME.
 QStringList rotatedLogs(const QString &path);
 
+// The copies a rotation keeps: NAME.1 to NAME.5.
+constexpr int kRotatedCopies = 5;
+// Moves NAME to NAME.1 (NAME.1 to NAME.2 ..., the oldest copy dropped). False
+// with the reason when a move failed; the log is then left where it was.
+bool rotate(const QString &path, QString *error = nullptr);
+
+// Where the server writes its files, from its console output: the engine
+// prints its search path at every start, the writable folder of the game
+// (home path and MOD) first ("We are looking in the current search path:").
+class ConsoleWatch
+{
+public:
+    void line(QByteArrayView text);
+    // The folder, once the server said it; empty before.
+    QString folder() const { return m_folder; }
+
+private:
+    bool m_next = false;
+    QString m_folder;
+};
+
 } // namespace GameLog

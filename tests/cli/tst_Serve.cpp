@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,8 +287,8 @@ private Q_SLOTS:
         environment.insert("NOTIFY_SOCKET", notify.path());
         environment.insert("WATCHDOG_USEC", "3000000");
         serve.setProcessEnvironment(environment);
-        serve.start(FRAGKIT_CLI,
-                    {"--home", demo + "/home", "serve", demo + "/home/Data/Data1.frk", "--watchdog", "3"});
+        serve.start(FRAGKIT_CLI, {"--home", demo + "/home", "serve", demo + "/home/Data/Data1.frk", "--watchdog",
+                                  "3", "--rotate-log", "1"});
         QVERIFY(serve.waitForStarted());
         const auto end = qScopeGuard([&serve] {
             TestSupport::signalProcess(serve.processId(), SIGKILL);
@@ -302,6 +303,23 @@ private Q_SLOTS:
         QTRY_VERIFY(serve.bytesAvailable() > 0 || !serve.peek(1).isEmpty());
         const QByteArray out = serve.readAllStandardOutput();
         QVERIFY2(out.contains("oa_dm1"), out.left(2000).constData());
+
+        // At the map's end the game log (g_log of the setup), larger than asked,
+        // moves aside, in the folder the server named.
+        const QString log = demo + "/server-home/baseoa/games.log";
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(log), 10000);
+        const QByteArray password = QRegularExpression(QStringLiteral("rconPassword\u00a4([a-z0-9]+)\u00a4"))
+                                        .match(QString::fromLatin1(readBytes(demo + "/home/Data/Data1.frk")))
+                                        .captured(1)
+                                        .toLatin1();
+        QProcess rcon;
+        QProcessEnvironment withPassword = QProcessEnvironment::systemEnvironment();
+        withPassword.insert("FRAGKIT_RCON_PASSWORD", password);
+        rcon.setProcessEnvironment(withPassword);
+        rcon.start(FRAGKIT_CLI, {"rcon", "--server", "127.0.0.1:" + port, "map", "oa_dm2"});
+        QVERIFY(rcon.waitForFinished(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(log + ".1"), 15000);
+        QVERIFY(readBytes(log + ".1").contains("mapname\\oa_dm1"));
 
         // Stopped, it answers no more: no ping, and serve kills it.
         const qint64 server = childOf(serve.processId());

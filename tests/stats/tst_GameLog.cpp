@@ -149,6 +149,36 @@ private Q_SLOTS:
         QCOMPARE(reader.unknownLines(), qint64(0));
     }
 
+    // The engine names its writable folder first in the search path it prints at a start.
+    void whereTheServerWrites()
+    {
+        GameLog::ConsoleWatch console;
+        for (const char *line :
+             {"----- FS_Startup -----", "We are looking in the current search path:", "/srv/home/baseoa",
+              "/srv/engine/baseoa", "/srv/engine/baseoa/pak0.pk3 (1042 files)"})
+            console.line(line);
+        QCOMPARE(console.folder(), QStringLiteral("/srv/home/baseoa"));
+        // A start that names no folder first keeps the last one said.
+        for (const char *line : {"Current search path:", "/srv/engine/baseoa/pak0.pk3 (1042 files)"})
+            console.line(line);
+        QCOMPARE(console.folder(), QStringLiteral("/srv/home/baseoa"));
+    }
+
+    void rotationKeepsFiveCopies()
+    {
+        QTemporaryDir dir;
+        const QString log = dir.filePath("games.log");
+        for (int round = 1; round <= 7; ++round) {
+            QVERIFY(writeBytes(log, QByteArray::number(round)));
+            QVERIFY(GameLog::rotate(log));
+        }
+        QVERIFY(!QFile::exists(log));
+        QCOMPARE(readBytes(log + ".1"), QByteArray("7"));
+        QCOMPARE(readBytes(log + ".5"), QByteArray("3"));
+        QVERIFY(!QFile::exists(log + ".6"));
+        QCOMPARE(GameLog::rotatedLogs(log).size(), 6);
+    }
+
     void whatIsKeptIsBounded()
     {
         GameLog::Reader reader(3, 2);
