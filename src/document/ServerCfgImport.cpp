@@ -297,6 +297,11 @@ private:
             leftover(c, u"there is no file %1 beside the config"_s.arg(name));
             return true;
         }
+        // Only the configs beside it: a link could name any file of the system.
+        if (QFileInfo(path).isSymLink()) {
+            leftover(c, u"%1 is a link, which is not followed"_s.arg(name));
+            return true;
+        }
         if (m_files.contains(QFileInfo(path).canonicalFilePath())) {
             leftover(c, u"%1 was read already (the configs execute each other in a loop)"_s.arg(name));
             return true;

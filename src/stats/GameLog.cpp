@@ -372,13 +372,17 @@ void ConsoleWatch::line(QByteArrayView text)
     if (m_next) {
         // The first entry of the path: a folder, not an archive "(N files)".
         if (!trimmed.isEmpty()) {
-            if (!trimmed.endsWith("files)"))
-                m_folder = QString::fromLocal8Bit(trimmed.data(), trimmed.size());
+            const QString folder = QString::fromLocal8Bit(trimmed.data(), trimmed.size());
+            if (!trimmed.endsWith("files)") && QFileInfo(folder).isAbsolute())
+                m_folder = folder;
             m_next = false;
         }
         return;
     }
-    if (QByteArray(trimmed.data(), trimmed.size()).toLower().endsWith("current search path:"))
+    // The whole line, as the engine prints it: a player's chat is printed after
+    // a prefix of its own ("say: NAME: "), so it cannot pose as the engine.
+    const QByteArray lower = QByteArray(trimmed.data(), trimmed.size()).toLower();
+    if (lower == "we are looking in the current search path:" || lower == "current search path:")
         m_next = true;
 }
 

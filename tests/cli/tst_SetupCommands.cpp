@@ -601,6 +601,20 @@ private Q_SLOTS:
         QCOMPARE(dump(path("again.frk"), notInTheConfig), dump(path("in.frk"), notInTheConfig));
     }
 
+    // A config that executes a link is not let read through it.
+    void importCfgFollowsNoLink()
+    {
+        QVERIFY(QDir().mkpath(path("cfg")));
+        QVERIFY(writeBytes(path("secret.txt"), "set stolen 1\n"));
+        QVERIFY(QFile::link(path("secret.txt"), path("cfg/maps.cfg")));
+        QVERIFY(writeBytes(path("cfg/server.cfg"), "exec maps\nmap q3dm1\n"));
+        const Run r = run({"import-cfg", path("cfg/server.cfg"), "--out", path("in.frk")});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.err.contains("server.cfg:1: kept switched off in Info: exec maps (maps.cfg is a link, which is not followed)"),
+                 qPrintable(r.err));
+        QVERIFY(!dump(path("in.frk")).join('\n').contains("stolen"));
+    }
+
     void importCfgMakesOrReplacesASetup()
     {
         QVERIFY(writeBytes(path("server.cfg"), "set sv_hostname Imported\nmap q3dm17\n"));

@@ -162,6 +162,11 @@ private Q_SLOTS:
         for (const char *line : {"Current search path:", "/srv/engine/baseoa/pak0.pk3 (1042 files)"})
             console.line(line);
         QCOMPARE(console.folder(), QStringLiteral("/srv/home/baseoa"));
+        // A player's chat cannot pose as the engine and name another folder.
+        for (const char *line : {"say: Evil: We are looking in the current search path:", "/etc",
+                                 "Current search path: ", "relative/folder"})
+            console.line(line);
+        QCOMPARE(console.folder(), QStringLiteral("/srv/home/baseoa"));
     }
 
     void rotationKeepsFiveCopies()
