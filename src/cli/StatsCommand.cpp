@@ -3,12 +3,9 @@
 
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
-#include "document/DocumentEdits.h"
-#include "launch/ServerLog.h"
 #include "platform/EndSignals.h"
-#include "platform/FileSafety.h"
-#include "remote/ServerAddress.h"
 #include "stats/GameLog.h"
+#include "stats/LogOfSetup.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -16,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 
@@ -73,17 +69,6 @@ QString favourite(const QMap<QString, int> &weapons)
 QString ratio(int frags, int deaths)
 {
     return deaths == 0 ? QString::number(frags) : QString::number(double(frags) / deaths, 'f', 2);
-}
-
-// The cvar of the setup, from the first row switched on.
-QString cvarOf(const ConfigDocument &document, QStringView cvar)
-{
-    for (const DocumentEdits::RowPlace &place : DocumentEdits::findCvar(document, cvar)) {
-        const auto &row = std::get<CvarRow>(document.section(place.section)->rowAt(place.position));
-        if (!row.disabled())
-            return row.value();
-    }
-    return {};
 }
 
 // Reads what the log gains, a game printed as it ends, until a signal to end comes.
@@ -150,33 +135,13 @@ int stats(Cli::Run &run)
         QString path;
         if (const int code = Cli::readDocument(run, logs[0], document, &path); code != Cli::kOk)
             return code;
-        const QString log = cvarOf(document, u"g_log");
-        if (log.isEmpty()) {
-            run.err << "fragkit-cli: the setup writes no log: set the cvar g_log (fragkit-cli set \""
-                    << logs[0] << "\" g_log games.log)" << Qt::endl;
+        const GameLog::SetupLog log = GameLog::logOfSetup(document, run.programFolder());
+        if (log.name.isEmpty()) {
+            run.err << "fragkit-cli: the setup writes no log: set the cvar g_log (fragkit-cli set \"" << logs[0]
+                    << "\" g_log games.log)" << Qt::endl;
             return Cli::kFailed;
         }
-        // Where the server said it writes, at its last start from here; else
-        // where the engine writes by default.
-        GameLog::ConsoleWatch console;
-        QFile started(ServerLog::pathFor(run.programFolder(), serverAddressOf(document).port));
-        if (!FileSafety::openRegular(started)) {
-            constexpr qint64 kTail = 8 << 20;
-            started.seek(std::max<qint64>(0, started.size() - kTail));
-            for (const QByteArray &line : started.read(kTail).split('\n'))
-                console.line(line);
-        }
-        QString folder = console.folder();
-        if (folder.isEmpty()) {
-            QString home = cvarOf(document, u"fs_homepath");
-            if (home.isEmpty())
-                home = QDir::homePath() + u"/.q3a"_s;
-            QString mod = cvarOf(document, u"fs_game");
-            if (mod.isEmpty())
-                mod = u"baseq3"_s;
-            folder = QDir(home).filePath(mod);
-        }
-        const QString file = QDir(folder).filePath(log);
+        const QString file = log.path;
         if (!QFileInfo::exists(file)) {
             run.err << "fragkit-cli: there is no log " << file << " yet (the server writes it as it plays)"
                     << Qt::endl;
@@ -219,7 +184,7 @@ int stats(Cli::Run &run)
     }
     QList<Total> players;
     for (const Total &t : std::as_const(totals)) {
-        if (only.isEmpty() || QString(t.name).remove(QRegularExpression(u"\\^[^^]"_s)).toLower() == only)
+        if (only.isEmpty() || GameLog::plainName(t.name).toLower() == only)
             players.append(t);
     }
     std::stable_sort(players.begin(), players.end(),

@@ -9,6 +9,7 @@
 #include "bots/LocalBotDatabase.h"
 #include "bots/LocalBotDatabaseDialog.h"
 #include "check/CheckWindow.h"
+#include "stats/StatsWindow.h"
 #include "document/AddModDialog.h"
 #include "document/TreeCommands.h"
 #include "editing/CvarEditorDialog.h"
@@ -74,6 +75,8 @@ FragkitWindows::FragkitWindows(AppContext &context)
     m_remote->registerCommands(commands);
     m_check = std::make_unique<CheckWindow>(*m_main, m_main.get());
     m_check->registerCommands(commands);
+    m_stats = std::make_unique<StatsWindow>(*m_main, m_main.get());
+    m_stats->registerCommands(commands);
     m_service = std::make_unique<ServiceDialog>(*m_main, m_main.get());
     m_service->registerCommands(commands);
     m_about = std::make_unique<AboutDialog>(*m_main, m_main.get());

@@ -17,6 +17,7 @@ class LocalBotDatabaseDialog;
 class AddModDialog;
 class CvarEditorDialog;
 class CheckWindow;
+class StatsWindow;
 class ServiceDialog;
 class GameLauncher;
 class ListCommands;
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<BotEditorDialog> m_botEditor;
     std::unique_ptr<RemoteConsoleWindow> m_remote;
     std::unique_ptr<CheckWindow> m_check;
+    std::unique_ptr<StatsWindow> m_stats;
     std::unique_ptr<ServiceDialog> m_service;
     std::unique_ptr<Downloader> m_downloader;
     std::unique_ptr<AboutDialog> m_about;

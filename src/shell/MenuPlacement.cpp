@@ -115,7 +115,8 @@ void MenuPlacement::placeAll(QWidget *lists, QWidget *tree)
                   {"MnuRun_CheckConfig", "Check Config"},
                   sep,
                   {"MnuRun_StartRemoteControl", "Start Remote Control"},
-                  {"MnuRun_KeepRunningAsAService", "Keep Running as a Service..."}});
+                  {"MnuRun_KeepRunningAsAService", "Keep Running as a Service..."},
+                  {"MnuRun_Statistics", "Statistics..."}});
 
     QMenu *help = addMenu(nullptr, "MnuHelp", "&Help");
     place(help, {"MnuHelp_About", "About"});

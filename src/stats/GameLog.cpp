@@ -81,6 +81,11 @@ QString text(QByteArrayView bytes)
 
 } // namespace
 
+QString plainName(QStringView name)
+{
+    return withoutColours(name);
+}
+
 QString gametypeName(int number)
 {
     static const char *const names[] = {
@@ -301,6 +306,8 @@ void Reader::line(QByteArrayView textLine)
         } else if (Player *winner = playerOf(*killer)) {
             ++winner->frags;
             ++winner->killsByWeapon[means];
+            if (m_games.back().frags.size() < kMostFrags)
+                m_games.back().frags.append({m_time, m_slots.value(*killer)});
         }
     } else if (word == "Exit") {
         if (m_inGame)
@@ -409,6 +416,17 @@ bool Follower::readFrom(const QString &path, qint64 from, Reader &reader, qint64
     }
     *end = file.pos();
     return true;
+}
+
+void Follower::setPosition(qint64 offset)
+{
+    struct stat now
+    {};
+    if (::stat(QFile::encodeName(m_path).constData(), &now) != 0)
+        return;
+    m_inode = quint64(now.st_ino);
+    m_known = true;
+    m_offset = offset;
 }
 
 bool Follower::readNew(Reader &reader, QString *error)

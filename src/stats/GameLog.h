@@ -21,6 +21,8 @@ namespace GameLog {
 constexpr qsizetype kLongestLine = 1024;
 // The killer number of the world (falling, lava, a crusher).
 constexpr int kWorld = 1022;
+// The frags of one game kept with their time, for its chart.
+constexpr int kMostFrags = 20000;
 
 struct Player
 {
@@ -47,10 +49,20 @@ struct Game
     bool shutdown = false; // ended by "ShutdownGame:"; false when the server was killed or it still runs
     int seconds = 0;       // the time of the game's last line
     QList<Player> players;
+    // Each frag as it happened: the time and the index of the player in players.
+    struct Frag
+    {
+        int seconds = 0;
+        int player = 0;
+    };
+    QList<Frag> frags; // at most kMostFrags
 
     // The player with the best score (else the most frags); nothing for an empty game.
     const Player *winner() const;
 };
+
+// A name as players read it: without its colour codes ("^1").
+QString plainName(QStringView name);
 
 // The gametype of a g_gametype number, by name.
 QString gametypeName(int number);
@@ -104,6 +116,8 @@ public:
     // Feeds what the log gained since the last call; false with the reason
     // when the file cannot be read (a missing log is no error: nothing yet).
     bool readNew(Reader &reader, QString *error = nullptr);
+    // The log was read up to offset elsewhere: follow on from there.
+    void setPosition(qint64 offset);
 
 private:
     bool readFrom(const QString &path, qint64 from, Reader &reader, qint64 *end, QString *error);
