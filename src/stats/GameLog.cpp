@@ -112,6 +112,13 @@ Reader::Reader(int mostGames, int mostPlayers)
     : m_mostGames(std::max(1, mostGames))
     , m_mostPlayers(std::max(1, mostPlayers))
 {
+    clearSlots();
+}
+
+void Reader::clearSlots()
+{
+    m_slots.fill(-1);
+    m_joinedAt.fill(-1);
 }
 
 void Reader::feed(QByteArrayView bytes)
@@ -169,18 +176,19 @@ Player *Reader::playerOf(int slot)
 {
     if (!m_inGame || m_games.empty())
         return nullptr;
-    const auto it = m_slots.constFind(slot);
-    if (it == m_slots.cend())
+    if (slot < 0 || slot >= kSlots || m_slots[std::size_t(slot)] < 0)
         return nullptr;
-    return &m_games.back().players[*it];
+    return &m_games.back().players[m_slots[std::size_t(slot)]];
 }
 
 void Reader::leave(int slot)
 {
     if (Player *p = playerOf(slot))
-        p->secondsPlayed += std::max(0, m_time - m_joinedAt.value(slot, m_time));
-    m_slots.remove(slot);
-    m_joinedAt.remove(slot);
+        p->secondsPlayed += std::max(0, m_time - m_joinedAt[std::size_t(slot)]);
+    if (slot >= 0 && slot < kSlots) {
+        m_slots[std::size_t(slot)] = -1;
+        m_joinedAt[std::size_t(slot)] = -1;
+    }
 }
 
 void Reader::startGame(QByteArrayView info)
@@ -196,17 +204,20 @@ void Reader::startGame(QByteArrayView info)
     m_games.push_back(std::move(game));
     while (int(m_games.size()) > m_mostGames)
         m_games.pop_front();
+    if (m_games.size() > std::size_t(kFragGames))
+        m_games[m_games.size() - kFragGames - 1].frags = {};
     m_inGame = true;
-    m_slots.clear();
-    m_joinedAt.clear();
+    clearSlots();
 }
 
 void Reader::endGame()
 {
     if (!m_inGame)
         return;
-    for (const int slot : m_slots.keys())
-        leave(slot);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (m_slots[std::size_t(slot)] >= 0)
+            leave(slot);
+    }
     m_games.back().seconds = m_time;
     m_inGame = false;
     if (m_ended && m_games.back().shutdown)
@@ -279,11 +290,14 @@ void Reader::line(QByteArrayView textLine)
         players[index].name = name;
         players[index].bot = !infoValue(info, "skill").isEmpty();
         // A name change carries the time played over to the new name.
-        if (const auto it = m_slots.constFind(*slot); it != m_slots.cend() && *it != index)
+        if (*slot < 0 || *slot >= kSlots)
+            return;
+        const std::size_t at = std::size_t(*slot);
+        if (m_slots[at] >= 0 && m_slots[at] != index)
             leave(*slot);
-        if (!m_joinedAt.contains(*slot))
-            m_joinedAt.insert(*slot, m_time);
-        m_slots.insert(*slot, int(index));
+        if (m_joinedAt[at] < 0)
+            m_joinedAt[at] = m_time;
+        m_slots[at] = int(index);
     } else if (word == "ClientDisconnect") {
         if (const auto slot = leadingNumber(args))
             leave(*slot);
@@ -307,7 +321,7 @@ void Reader::line(QByteArrayView textLine)
             ++winner->frags;
             ++winner->killsByWeapon[means];
             if (m_games.back().frags.size() < kMostFrags)
-                m_games.back().frags.append({m_time, m_slots.value(*killer)});
+                m_games.back().frags.append({m_time, m_slots[std::size_t(*killer)]});
         }
     } else if (word == "Exit") {
         if (m_inGame)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -21,8 +22,10 @@ namespace GameLog {
 constexpr qsizetype kLongestLine = 1024;
 // The killer number of the world (falling, lava, a crusher).
 constexpr int kWorld = 1022;
-// The frags of one game kept with their time, for its chart.
-constexpr int kMostFrags = 20000;
+// The frags of one game kept with their time, for its chart: of the last
+// kFragGames games only, so that they cost a few megabytes at the most.
+constexpr int kMostFrags = 5000;
+constexpr int kFragGames = 100;
 
 struct Player
 {
@@ -55,7 +58,7 @@ struct Game
         int seconds = 0;
         int player = 0;
     };
-    QList<Frag> frags; // at most kMostFrags
+    QList<Frag> frags; // at most kMostFrags, and none for games older than the last kFragGames
 
     // The player with the best score (else the most frags); nothing for an empty game.
     const Player *winner() const;
@@ -97,9 +100,13 @@ private:
     bool m_inGame = false;
     int m_time = 0;
     QByteArray m_partial;
-    bool m_skipping = false;    // the rest of a line longer than the game writes
-    QHash<int, int> m_slots;    // client number: index of its player in the game
-    QHash<int, int> m_joinedAt; // client number: the time it joined
+    bool m_skipping = false; // the rest of a line longer than the game writes
+    // By client number (the game has at most 64; the world is 1022): the index
+    // of its player in the game and the time it joined, -1 for none.
+    static constexpr int kSlots = 1024;
+    std::array<int, kSlots> m_slots;
+    std::array<int, kSlots> m_joinedAt;
+    void clearSlots();
     qint64 m_lines = 0;
     qint64 m_unknown = 0;
     std::function<void(const Game &)> m_ended;

@@ -91,6 +91,8 @@ StatsWindow::StatsWindow(WindowSeam &window, QWidget *parent)
     charts->addTab(m_weaponChart, u"&Kills by weapon"_s);
     charts->addTab(m_mapChart, u"&Players per map"_s);
     split->setStretchFactor(1, 1);
+    // The players' six columns show whole beside the charts.
+    split->setSizes({440, 540});
     layout->addWidget(split, 1);
 
     connect(m_games, &QTreeWidget::currentItemChanged, this,

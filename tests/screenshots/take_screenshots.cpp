@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the pictures of docs/screenshots that show a running server: the remote
-// console with its players pane, and the service dialog, on the demo's program
+// console with its players pane, the service dialog and the statistics, on the demo's program
 // folder with the demo's server running (scripts/screenshots sets that up).
 // Usage: take_screenshots PROGRAM_FOLDER OUTPUT_FOLDER
 #include "document/ModTreeModel.h"
@@ -99,6 +99,21 @@ int main(int argc, char *argv[])
     waitFor([&] { return service.isVisible(); }, 5000);
     waitFor([] { return false; }, 300);
     if (!save(&service, out.filePath(QStringLiteral("fragkit-service-dialog.png"))))
+        return 1;
+    service.hide();
+
+    // The statistics of the demo's game so far, from its server's log.
+    for (QAction *action : main.findChildren<QAction *>()) {
+        if (action->objectName() == QLatin1String("MnuRun_Statistics"))
+            action->trigger();
+    }
+    auto *stats = main.findChild<QDialog *>(QStringLiteral("Frm_Statistics"));
+    if (!stats || !waitFor([&] { return stats->isVisible(); }, 5000)) {
+        std::fprintf(stderr, "take_screenshots: the statistics window did not open\n");
+        return 1;
+    }
+    waitFor([] { return false; }, 1500);
+    if (!save(stats, out.filePath(QStringLiteral("fragkit-statistics.png"))))
         return 1;
     return 0;
 }
