@@ -8,7 +8,7 @@
 #include "editing/CvarCatalogue.h"
 #include "maps/MapCatalogue.h"
 #include "maps/PakArchive.h"
-#include "maps/PakInspection.h"
+#include "maps/MapPack.h"
 #include "platform/GameFolder.h"
 #include "remote/Rcon.h"
 #include "remote/RemoteTexts.h"
@@ -244,7 +244,7 @@ namespace {
 void checkGameArchives(const CheckInput &input, Findings &findings)
 {
     const QString game = input.gameFolder;
-    const QString base = PakInspection::baseFolder(game);
+    const QString base = MapPack::baseFolder(game);
     const QDir baseDir(game + base);
     // OpenArena's archives, by the names Debian's package ships in baseoa.
     static const QStringList openArena = {u"pak0.pk3"_s,          u"pak1-maps.pk3"_s,     u"pak2-players.pk3"_s,
@@ -275,7 +275,7 @@ void checkGameArchives(const CheckInput &input, Findings &findings)
     // The game's own archives redefine their maps in their patches: only an added pack counts.
     QHash<QString, QString> mapArchive;
     QHash<QString, bool> mapFromBase;
-    for (const QString &archive : PakInspection::loadOrder(game, input.modDir.isEmpty() ? base : input.modDir)) {
+    for (const QString &archive : MapPack::loadOrder(game, input.modDir.isEmpty() ? base : input.modDir)) {
         const bool own = QFileInfo(archive).absolutePath() == baseDir.absolutePath() &&
                          expected.contains(QFileInfo(archive).fileName());
         PakArchive::OpenError openError;

@@ -212,6 +212,28 @@ bool heldByTheWindow(Run &run, const QString &path, std::unique_ptr<FileLock> *l
     return false;
 }
 
+int removeRows(Run &run, const QString &given, SectionId section, const QString &word)
+{
+    DocumentEdit edit;
+    if (const int code = edit.open(run, given); code != kOk)
+        return code;
+    SectionModel &rows = *edit.document().section(section);
+    DocumentEdits::Outcome outcome;
+    QList<int> positions;
+    if (word.isEmpty()) {
+        for (int p = 1; p <= rows.count(); ++p)
+            positions.append(p);
+    } else {
+        const DocumentEdits::Match match = DocumentEdits::matchRows(edit.document(), section, word);
+        outcome.refusal = match.refusal;
+        positions = match.positions;
+    }
+    // From the last, so the positions before stay right.
+    for (auto it = positions.crbegin(); it != positions.crend(); ++it)
+        outcome.changed = rows.removeAt(*it) || outcome.changed;
+    return finishEdit(run, edit, outcome);
+}
+
 int finishEdit(Run &run, DocumentEdit &edit, const DocumentEdits::Outcome &outcome)
 {
     if (!outcome.refusal.isEmpty()) {

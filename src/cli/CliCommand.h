@@ -116,6 +116,10 @@ private:
 // written, or the document saved and "changed".
 int finishEdit(Run &run, DocumentEdit &edit, const DocumentEdits::Outcome &outcome);
 
+// Removes the rows of a map or bot section that word names (a position, or a
+// name as DocumentEdits::matchRows reads it), or every row when word is empty.
+int removeRows(Run &run, const QString &given, SectionId section, const QString &word);
+
 // Whether the window holds unsaved changes of the document at path; said
 // on standard error when it does. lock, when given, keeps the document from
 // the window for as long as it lives.

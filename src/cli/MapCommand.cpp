@@ -125,32 +125,6 @@ int add(Cli::Run &run, const QStringList &arguments)
     return Cli::finishEdit(run, edit, outcome);
 }
 
-int remove(Cli::Run &run, const QStringList &operands)
-{
-    Cli::DocumentEdit edit;
-    if (const int code = edit.open(run, operands[0]); code != Cli::kOk)
-        return code;
-    const DocumentEdits::Match match =
-        DocumentEdits::matchRows(edit.document(), SectionId::Maps, operands[1]);
-    DocumentEdits::Outcome outcome;
-    outcome.refusal = match.refusal;
-    for (auto it = match.positions.crbegin(); it != match.positions.crend(); ++it)
-        outcome.changed = edit.document().section(SectionId::Maps)->removeAt(*it) || outcome.changed;
-    return Cli::finishEdit(run, edit, outcome);
-}
-
-int clear(Cli::Run &run, const QString &given)
-{
-    Cli::DocumentEdit edit;
-    if (const int code = edit.open(run, given); code != Cli::kOk)
-        return code;
-    SectionModel &rows = *edit.document().section(SectionId::Maps);
-    DocumentEdits::Outcome outcome;
-    while (rows.count() > 0)
-        outcome.changed = rows.removeAt(rows.count());
-    return Cli::finishEdit(run, edit, outcome);
-}
-
 int list(Cli::Run &run, const QString &given)
 {
     ConfigDocument document;
@@ -180,12 +154,12 @@ int map(Cli::Run &run)
     if (const auto done = Cli::parse(known ? sub : run, parser, kHelp))
         return *done;
     const QStringList operands = parser.positionalArguments();
-    if (action == u"remove"_s && operands.size() == 2)
-        return remove(run, operands);
+    if (action == u"remove"_s && operands.size() == 2 && !operands[1].isEmpty())
+        return Cli::removeRows(run, operands[0], SectionId::Maps, operands[1]);
     if (action == u"list"_s && operands.size() == 1)
         return list(run, operands[0]);
     if (action == u"clear"_s && operands.size() == 1)
-        return clear(run, operands[0]);
+        return Cli::removeRows(run, operands[0], SectionId::Maps, {});
     return Cli::usageError(
         run.err,
         u"map takes add DOCUMENT MAP, remove DOCUMENT POSITION|MAP, list DOCUMENT or clear DOCUMENT"_s);

@@ -3,7 +3,7 @@
 
 #include "document/ModTree.h"
 #include "maps/MapCatalogue.h"
-#include "maps/PakInspection.h"
+#include "maps/MapPack.h"
 #include "platform/GameFolder.h"
 
 #include <QDir>
@@ -59,27 +59,27 @@ failed, 2 refused for errors or wrong usage; list and remove 0 done, 1 failed,
 2 wrong usage.
 )"_s;
 
-QString severityWord(PakInspection::Severity severity)
+QString severityWord(MapPack::Severity severity)
 {
     switch (severity) {
-    case PakInspection::Severity::Error:
+    case MapPack::Severity::Error:
         return u"error"_s;
-    case PakInspection::Severity::Warning:
+    case MapPack::Severity::Warning:
         return u"warning"_s;
-    case PakInspection::Severity::Note:
+    case MapPack::Severity::Note:
         break;
     }
     return u"note"_s;
 }
 
-void printReport(Cli::Run &run, const PakInspection::Report &report)
+void printReport(Cli::Run &run, const MapPack::Report &report)
 {
     run.out << report.file << ": " << report.maps.size() << " map(s), " << report.bots.size()
             << " bot file(s)" << Qt::endl;
     if (!report.maps.isEmpty()) {
         run.out << "Maps:" << Qt::endl;
         QList<QStringList> rows;
-        for (const PakInspection::Map &map : report.maps)
+        for (const MapPack::Map &map : report.maps)
             rows.append({map.name, map.longName.isEmpty() ? u"-"_s : u'"' + map.longName + u'"',
                          map.types.isEmpty() ? u"no gametype"_s : map.types.join(u' '),
                          map.levelshot ? u"levelshot"_s : u"no levelshot"_s});
@@ -87,41 +87,41 @@ void printReport(Cli::Run &run, const PakInspection::Report &report)
     }
     if (!report.bots.isEmpty()) {
         run.out << "Bots:" << Qt::endl;
-        for (const PakInspection::BotFile &bots : report.bots)
+        for (const MapPack::BotFile &bots : report.bots)
             run.out << "  " << bots.member << ": " << bots.names.join(u", "_s) << Qt::endl;
     }
     if (!report.kinds.isEmpty()) {
         run.out << "Members:" << Qt::endl;
         QList<QStringList> rows;
-        for (const QString &kind : PakInspection::kindNames()) {
+        for (const QString &kind : MapPack::kindNames()) {
             if (const QStringList members = report.kinds.value(kind); !members.isEmpty())
                 rows.append({kind, QString::number(members.size())});
         }
         Cli::printTable(run.out, rows, u"  "_s);
     }
-    for (const PakInspection::Finding &finding : report.findings)
+    for (const MapPack::Finding &finding : report.findings)
         run.out << report.file << ": " << severityWord(finding.severity) << ": " << finding.message
                 << Qt::endl;
 }
 
-QJsonObject reportJson(const PakInspection::Report &report)
+QJsonObject reportJson(const MapPack::Report &report)
 {
     QJsonArray maps;
-    for (const PakInspection::Map &map : report.maps)
+    for (const MapPack::Map &map : report.maps)
         maps.append(QJsonObject{{u"name"_s, map.name},
                                 {u"longname"_s, map.longName},
                                 {u"gametypes"_s, QJsonArray::fromStringList(map.types)},
                                 {u"arena"_s, map.arena},
                                 {u"levelshot"_s, map.levelshot}});
     QJsonArray bots;
-    for (const PakInspection::BotFile &file : report.bots)
+    for (const MapPack::BotFile &file : report.bots)
         bots.append(
             QJsonObject{{u"file"_s, file.member}, {u"names"_s, QJsonArray::fromStringList(file.names)}});
     QJsonObject kinds;
     for (auto it = report.kinds.cbegin(); it != report.kinds.cend(); ++it)
         kinds.insert(it.key(), QJsonArray::fromStringList(*it));
     QJsonArray findings;
-    for (const PakInspection::Finding &finding : report.findings)
+    for (const MapPack::Finding &finding : report.findings)
         findings.append(
             QJsonObject{{u"severity"_s, severityWord(finding.severity)}, {u"message"_s, finding.message}});
     return {{u"file"_s, report.file}, {u"maps"_s, maps},         {u"bots"_s, bots},
@@ -181,7 +181,7 @@ int pak(Cli::Run &run)
 
     if (action == u"inspect"_s || action == u"install"_s) {
         const QString file = operands[0];
-        PakInspection::Report report = PakInspection::inspect(file);
+        MapPack::Report report = MapPack::inspect(file);
         QString gameDir;
         const bool againstGame = !(action == u"inspect"_s && !parser.isSet(game) &&
                                    Cli::gameFolder({}, run.programFolder()).isEmpty());
@@ -191,7 +191,7 @@ int pak(Cli::Run &run)
             if (folder.isEmpty())
                 return Cli::kFailed;
             target = QDir(folder).filePath(QFileInfo(file).fileName().toLower());
-            PakInspection::compare(report, gameDir, parser.value(mod), QFileInfo(target).fileName());
+            MapPack::compare(report, gameDir, parser.value(mod), QFileInfo(target).fileName());
         }
         if (action == u"inspect"_s) {
             if (parser.isSet(json))
@@ -201,11 +201,11 @@ int pak(Cli::Run &run)
             return report.exitCode();
         }
         printReport(run, report);
-        if (report.has(PakInspection::Severity::Error)) {
+        if (report.has(MapPack::Severity::Error)) {
             run.err << "fragkit-cli: " << report.file << " is not installed: it has errors" << Qt::endl;
             return 2;
         }
-        if (report.has(PakInspection::Severity::Warning) && !parser.isSet(accept)) {
+        if (report.has(MapPack::Severity::Warning) && !parser.isSet(accept)) {
             run.err << "fragkit-cli: " << report.file
                     << " is not installed: it has warnings; --accept-warnings installs it anyway" << Qt::endl;
             return Cli::kFailed;
@@ -226,7 +226,7 @@ int pak(Cli::Run &run)
             return code;
         // The pack's maps that the game had nowhere else, as the scan now knows them.
         const QStringList scanned = scannedMaps(programFolder);
-        for (const PakInspection::Map &map : report.maps) {
+        for (const MapPack::Map &map : report.maps) {
             if (!report.mapsTheGameHas.contains(map.name) && scanned.contains(map.name))
                 run.out << "new map: " << map.name << Qt::endl;
         }
@@ -238,19 +238,19 @@ int pak(Cli::Run &run)
     if (folder.isEmpty())
         return Cli::kFailed;
     if (action == u"list"_s) {
-        for (const QString &archive : PakInspection::loadOrder(gameDir, parser.value(mod))) {
-            const PakInspection::Report report = PakInspection::inspect(archive);
+        for (const QString &archive : MapPack::loadOrder(gameDir, parser.value(mod))) {
+            const MapPack::Report report = MapPack::inspect(archive);
             QStringList maps;
-            for (const PakInspection::Map &map : report.maps)
+            for (const MapPack::Map &map : report.maps)
                 maps.append(map.name);
             QStringList bots;
-            for (const PakInspection::BotFile &file : report.bots)
+            for (const MapPack::BotFile &file : report.bots)
                 bots += file.names;
             run.out << QDir(gameDir).relativeFilePath(archive) << ": "
                     << (maps.isEmpty() ? u"no maps"_s : u"maps "_s + maps.join(u", "_s))
                     << (bots.isEmpty() ? QString() : u"; bots "_s + bots.join(u", "_s))
                     << (report.kinds.contains(u"game code"_s) ? "; game code" : "")
-                    << (report.has(PakInspection::Severity::Error) ? "; errors (pak inspect tells)" : "")
+                    << (report.has(MapPack::Severity::Error) ? "; errors (pak inspect tells)" : "")
                     << Qt::endl;
         }
         return Cli::kOk;

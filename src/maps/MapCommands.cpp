@@ -6,7 +6,7 @@
 #include "document/WindowSeam.h"
 #include "maps/MapEditorDialog.h"
 #include "maps/MapsTexts.h"
-#include "maps/PakInspection.h"
+#include "maps/MapPack.h"
 #include "maps/PakInstallDialog.h"
 #include "platform/AppContext.h"
 #include "platform/GameFolder.h"
@@ -124,15 +124,15 @@ void MapCommands::InstallMapPack(const QString &given)
     const QString mod =
         m_window.document().current_mod_dir.isEmpty() ? u"baseq3"_s : m_window.document().current_mod_dir;
     const QString target = QDir(game + mod).filePath(QFileInfo(path).fileName().toLower());
-    PakInspection::Report report;
+    MapPack::Report report;
     {
         WaitCursor wait;
-        report = PakInspection::inspect(path);
-        PakInspection::compare(report, game, mod, QFileInfo(target).fileName());
+        report = MapPack::inspect(path);
+        MapPack::compare(report, game, mod, QFileInfo(target).fileName());
     }
     PakInstallDialog dialog(m_window.window());
     dialog.setReport(path, report, QDir::toNativeSeparators(target));
-    if (dialog.exec() != QDialog::Accepted || report.has(PakInspection::Severity::Error))
+    if (dialog.exec() != QDialog::Accepted || report.has(MapPack::Severity::Error))
         return;
     const bool there = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
     if (there && !prompter.questionYesNo(m_window.window(), replacePack(QDir::toNativeSeparators(target))))

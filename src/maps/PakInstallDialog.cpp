@@ -62,34 +62,33 @@ PakInstallDialog::PakInstallDialog(QWidget *parent)
     resize(720, 520);
 }
 
-void PakInstallDialog::setReport(const QString &path, const PakInspection::Report &report,
-                                 const QString &target)
+void PakInstallDialog::setReport(const QString &path, const MapPack::Report &report, const QString &target)
 {
     setWindowTitle(u"Install Map Pack - "_s + report.file);
     m_summary->setText(
         MapsTexts::packSummary(report.file, int(report.maps.size()), int(report.bots.size()), target));
     m_maps->clear();
-    for (const PakInspection::Map &map : report.maps) {
+    for (const MapPack::Map &map : report.maps) {
         auto *item = new QTreeWidgetItem(m_maps, {map.name, map.longName, map.types.join(u' ')});
-        const QImage shot = PakInspection::levelshot(path, map);
+        const QImage shot = MapPack::levelshot(path, map);
         if (!shot.isNull())
             item->setIcon(0, QPixmap::fromImage(
                                  shot.scaled(kShot, kShot, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     m_findings->clear();
     QStyle *style = QApplication::style();
-    for (const PakInspection::Finding &finding : report.findings) {
+    for (const MapPack::Finding &finding : report.findings) {
         auto *item = new QTreeWidgetItem(m_findings, {finding.message});
         const QStyle::StandardPixmap icon =
-            finding.severity == PakInspection::Severity::Error     ? QStyle::SP_MessageBoxCritical
-            : finding.severity == PakInspection::Severity::Warning ? QStyle::SP_MessageBoxWarning
-                                                                   : QStyle::SP_MessageBoxInformation;
+            finding.severity == MapPack::Severity::Error     ? QStyle::SP_MessageBoxCritical
+            : finding.severity == MapPack::Severity::Warning ? QStyle::SP_MessageBoxWarning
+                                                             : QStyle::SP_MessageBoxInformation;
         item->setIcon(0, style->standardIcon(icon));
         item->setToolTip(0, finding.message);
     }
     if (report.findings.isEmpty())
         new QTreeWidgetItem(m_findings, {MapsTexts::kPackClean});
     // A pack with errors never goes in; with warnings, the one who read them decides.
-    m_install->setEnabled(!report.has(PakInspection::Severity::Error));
-    m_install->setText(report.has(PakInspection::Severity::Warning) ? u"&Install Anyway"_s : u"&Install"_s);
+    m_install->setEnabled(!report.has(MapPack::Severity::Error));
+    m_install->setText(report.has(MapPack::Severity::Warning) ? u"&Install Anyway"_s : u"&Install"_s);
 }

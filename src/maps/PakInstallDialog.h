@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "maps/PakInspection.h"
+#include "maps/MapPack.h"
 
 #include <QDialog>
 
@@ -20,7 +20,7 @@ public:
     explicit PakInstallDialog(QWidget *parent = nullptr);
 
     // Shows the report of the pack at path, to go into target.
-    void setReport(const QString &path, const PakInspection::Report &report, const QString &target);
+    void setReport(const QString &path, const MapPack::Report &report, const QString &target);
 
 private:
     QLabel *m_summary = nullptr;

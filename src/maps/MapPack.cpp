@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "maps/PakInspection.h"
+#include "maps/MapPack.h"
 
 #include "document/ConsoleName.h"
 #include "maps/BotScript.h"
@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace PakInspection {
+namespace MapPack {
 
 namespace {
 
@@ -390,4 +390,4 @@ void compare(Report &report, const QString &gameFolder, const QString &mod, cons
     }
 }
 
-} // namespace PakInspection
+} // namespace MapPack

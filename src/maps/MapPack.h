@@ -14,7 +14,7 @@
 // Then the same against the game folder: the files of the game's own
 // archives it would override or be overridden by in the game's load order,
 // and the maps the game already has.
-namespace PakInspection {
+namespace MapPack {
 
 enum class Severity
 {
@@ -85,4 +85,4 @@ QStringList loadOrder(const QString &gameFolder, const QString &mod);
 // that and no baseq3/pak0.pk3.
 QString baseFolder(const QString &gameFolder);
 
-} // namespace PakInspection
+} // namespace MapPack
