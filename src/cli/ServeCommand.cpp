@@ -2,6 +2,7 @@
 #include "cli/CliCommand.h"
 
 #include "cli/ServerStart.h"
+#include "launch/AgonesSdk.h"
 #include "launch/ServerHeartbeat.h"
 #include "platform/Cp1252.h"
 #include "platform/EndSignals.h"
@@ -31,7 +32,7 @@ namespace {
 
 const QString kHelp =
     uR"(Usage: fragkit-cli serve DOCUMENT [--game DIR] [--mod DIR] [--program FILE] [--watchdog SECONDS]
-                          [--rotate-log SIZE]
+                          [--rotate-log SIZE] [--agones] [--health-interval SECONDS]
 
 Runs the server of a setup in the foreground, for a service manager: writes and
 copies the config files as launch does, starts the program as its child in the
@@ -46,6 +47,14 @@ each one when the unit has a watchdog (asking at a third of its period): a
 server that stops answering is restarted, and one that never answers is a failed
 start. "fragkit-cli service install" writes such a unit.
 
+Under Agones (AGONES_SDK_HTTP_PORT set, or --agones) it tells the SDK sidecar at
+127.0.0.1 on that port (default 9358) POST /ready after the first answer, POST
+/health after each answer, the labels "map" and "players" (PUT /metadata/label)
+when they change, and POST /shutdown once the server has ended, so that Agones
+replaces the game server. A sidecar that does not take a call is asked again
+with backoff, which is said on standard error; it never stops the game.
+"fragkit-cli service export --agones" writes a fleet of such servers.
+
 Options:
   --game DIR           the game folder (default: the program folder's Quake3Path)
   --mod DIR            the MOD directory the server plays in (default: baseq3)
@@ -56,6 +65,11 @@ Options:
                        NAME.1 when it is larger than SIZE (bytes, or with K, M
                        or G), NAME.1 to NAME.2 and so on, keeping 5 copies: a
                        long-running server never fills its disk
+  --agones             talk to Agones' SDK sidecar even where
+                       AGONES_SDK_HTTP_PORT is not set
+  --health-interval SECONDS
+                       under Agones, ask the server every SECONDS (default 2;
+                       a fleet's health period must be at least twice that)
 
 Exit codes: the server's exit status (128 + the signal when one ended it); 1
 when it could not be started, a server already answers there, or the watchdog
@@ -66,6 +80,8 @@ killed it; 2 usage.
 constexpr int kEndGraceMs = 10000;
 // How often the server is asked without a watchdog to keep.
 constexpr int kAskEveryMs = 5000;
+// How long the sidecar has to take the news of the end.
+constexpr int kAgonesShutdownMs = 5000;
 // The longest console line passed on whole; a longer one is passed on in pieces.
 constexpr qsizetype kMaxLine = 64 * 1024;
 
@@ -133,7 +149,9 @@ int serve(Cli::Run &run)
     const QCommandLineOption program(u"program"_s, QString(), u"FILE"_s);
     const QCommandLineOption watchdogOption(u"watchdog"_s, QString(), u"SECONDS"_s);
     const QCommandLineOption rotateOption(u"rotate-log"_s, QString(), u"SIZE"_s);
-    parser.addOptions({game, mod, program, watchdogOption, rotateOption});
+    const QCommandLineOption agonesOption(u"agones"_s);
+    const QCommandLineOption healthOption(u"health-interval"_s, QString(), u"SECONDS"_s);
+    parser.addOptions({game, mod, program, watchdogOption, rotateOption, agonesOption, healthOption});
     if (const auto done = Cli::parse(run, parser, kHelp))
         return *done;
     const QStringList operands = parser.positionalArguments();
@@ -159,6 +177,13 @@ int serve(Cli::Run &run)
         if (!ok || rotateAbove < 1)
             return Cli::usageError(run.err, u"--rotate-log takes a size: bytes, or a number with K, M or G"_s);
     }
+    int healthEvery = 2;
+    if (parser.isSet(healthOption)) {
+        bool ok = false;
+        healthEvery = parser.value(healthOption).toInt(&ok);
+        if (!ok || healthEvery < 1 || healthEvery > 60)
+            return Cli::usageError(run.err, u"--health-interval takes a number of seconds from 1 to 60"_s);
+    }
     // systemd's watchdog, when the unit has one: asked at a third of its period.
     uint64_t watchdogUsec = 0;
     const bool systemdWatchdog = sd_watchdog_enabled(0, &watchdogUsec) > 0 && watchdogUsec > 0;
@@ -168,10 +193,42 @@ int serve(Cli::Run &run)
     if (watchdog)
         askEvery = qMin(askEvery, qMax(100, watchdog * 1000 / 3));
 
+    // Agones' sidecar, in a pod of its (or when asked).
+    std::unique_ptr<AgonesSdk> agones;
+    if (parser.isSet(agonesOption) || AgonesSdk::inPod(run.context.environment)) {
+        QString problem;
+        const auto port = AgonesSdk::portFrom(run.context.environment, &problem);
+        if (!port)
+            return Cli::usageError(run.err, problem);
+        agones = std::make_unique<AgonesSdk>(*port);
+        QObject::connect(agones.get(), &AgonesSdk::said, agones.get(),
+                         [&run](const QString &line) { run.err << "fragkit-cli: " << line << Qt::endl; });
+        QObject::connect(agones.get(), &AgonesSdk::readyTaken, agones.get(), [&run] {
+            run.err << "fragkit-cli: Agones knows the server is ready" << Qt::endl;
+        });
+        askEvery = qMin(askEvery, healthEvery * 1000);
+    }
+    // However serve ends, Agones hears of it, so that it replaces the game server.
+    auto finish = [&](int code) {
+        if (!agones)
+            return code;
+        QEventLoop wait;
+        QObject::connect(agones.get(), &AgonesSdk::shutdownSent, &wait, [&](bool taken) {
+            run.err << "fragkit-cli: "
+                    << (taken ? "Agones knows the server has ended" : "Agones could not be told the server has ended")
+                    << Qt::endl;
+            wait.quit();
+        });
+        agones->shutdown(kAgonesShutdownMs);
+        if (!agones->idle())
+            wait.exec();
+        return code;
+    };
+
     const auto prepared = Cli::prepareServer(run, operands.first(), parser.value(game), parser.value(mod),
                                              parser.value(program));
     if (const int *code = std::get_if<int>(&prepared))
-        return *code;
+        return finish(*code);
     const Cli::ServerStart &start = std::get<Cli::ServerStart>(prepared);
 
     QProcess server;
@@ -229,7 +286,7 @@ int serve(Cli::Run &run)
     if (!server.waitForStarted(10000)) {
         run.err << "fragkit-cli: " << start.program << " cannot be started: " << server.errorString()
                 << Qt::endl;
-        return Cli::kFailed;
+        return finish(Cli::kFailed);
     }
     run.err << "fragkit-cli: serving " << start.where.text() << " as pid " << server.processId() << Qt::endl;
 
@@ -254,6 +311,7 @@ int serve(Cli::Run &run)
     ServerHeartbeat heartbeat(server.processId(), start.where);
     QDateTime lastAnswer = QDateTime::currentDateTimeUtc();
     bool ready = false;
+    bool readySaid = false;
     QObject::connect(&heartbeat, &ServerHeartbeat::answered, &loop, [&](const ServerInfo &info, quint16) {
         lastAnswer = QDateTime::currentDateTimeUtc();
         QByteArray state = "STATUS=map " + info.map.toUtf8() + ", " + QByteArray::number(info.clients) + '/' +
@@ -266,6 +324,15 @@ int serve(Cli::Run &run)
         if (systemdWatchdog)
             state += "\nWATCHDOG=1";
         notify(state);
+        if (agones) {
+            if (!readySaid) {
+                readySaid = true;
+                agones->ready();
+            }
+            agones->health();
+            agones->setLabel(u"map"_s, AgonesSdk::labelValue(info.map));
+            agones->setLabel(u"players"_s, QString::number(info.clients));
+        }
     });
     QTimer watchdogTimer;
     if (watchdog) {
@@ -323,12 +390,12 @@ int serve(Cli::Run &run)
     server.waitForFinished(kEndGraceMs);
     // What the server started and left behind would keep its port.
     endGroup(group, kEndGraceMs);
-    return exitCode;
+    return finish(exitCode);
 }
 
 } // namespace
 
 Cli::Command serveCommand()
 {
-    return {u"serve"_s, u"run the server of a document in the foreground, for systemd"_s, serve};
+    return {u"serve"_s, u"run the server of a document in the foreground, for systemd or Agones"_s, serve};
 }

@@ -2,6 +2,7 @@
 // fragkit-cli serve under a stand-in for systemd: a socket of the test's own
 // takes the notify messages. With the stand-in server, and with the real
 // OpenArena server when it is installed.
+#include "support/FakeSidecar.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -103,13 +104,16 @@ class TstServe : public QObject
         return path("d.frk");
     }
 
-    void startServe(QProcess &serve, const NotifySocket &notify, const QStringList &extra, QString home = {})
+    void startServe(QProcess &serve, const NotifySocket &notify, const QStringList &extra, QString home = {},
+                    const FakeSidecar *sidecar = nullptr)
     {
         if (home.isEmpty())
             home = path("home");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("NOTIFY_SOCKET", notify.path());
         environment.insert("WATCHDOG_USEC", "3000000");
+        if (sidecar)
+            environment.insert("AGONES_SDK_HTTP_PORT", QString::number(sidecar->port()));
         serve.setProcessEnvironment(environment);
         serve.start(FRAGKIT_CLI, QStringList{"--home", home, "serve"} + extra);
         QVERIFY(serve.waitForStarted());
@@ -330,6 +334,114 @@ private Q_SLOTS:
         QVERIFY(serve.waitForFinished(10000));
         QCOMPARE(serve.exitCode(), 1);
         QVERIFY(notify.countWith("WATCHDOG=1", stopped + 1500, notify.now()) == 0);
+    }
+
+    // Under Agones: ready once the server answers, a ping per answer at the
+    // rate asked, labels as they change; a sidecar away for a while stops
+    // nothing, and the end is told.
+    void agonesHearsOfTheServer()
+    {
+        const QString setup = prepareStandIn(2);
+        NotifySocket notify(path("notify"));
+        FakeSidecar sidecar;
+        QProcess serve;
+        const qint64 started = sidecar.now();
+        startServe(serve, notify, {setup, "--game", path("game"), "--health-interval", "1"}, {}, &sidecar);
+        QTRY_VERIFY_WITH_TIMEOUT(sidecar.first("/ready") >= 0, 15000);
+        // The program waits two seconds before it listens: nothing before then.
+        QVERIFY2(sidecar.calls.first().at - started >= 1800, qPrintable(QString::number(sidecar.calls.first().at)));
+        QCOMPARE(sidecar.calls.first().path, "/ready");
+        QTRY_COMPARE(sidecar.labels(),
+                     (QList<QByteArray>{R"({"key":"map","value":"q3dm17"})", R"({"key":"players","value":"0"})"}));
+        const qint64 from = sidecar.now();
+        QTest::qWait(3200);
+        const int pings = sidecar.count("/health", from, sidecar.now());
+        QVERIFY2(pings >= 2 && pings <= 5, qPrintable(QString::number(pings)));
+
+        // Away for three seconds: the game runs on, and the calls resume.
+        sidecar.setMode(FakeSidecar::Mode::Error);
+        QTest::qWait(3000);
+        QCOMPARE(serve.state(), QProcess::Running);
+        sidecar.setMode(FakeSidecar::Mode::Ok);
+        const qint64 back = sidecar.now();
+        QTRY_VERIFY_WITH_TIMEOUT(sidecar.count("/health", back) >= 2, 10000);
+        QCOMPARE(sidecar.count("/ready"), 1);
+        QCOMPARE(sidecar.labels().size(), 2); // unchanged, so not sent again
+
+        // The sidecar lives in this process: wait with its events running.
+        TestSupport::signalProcess(serve.processId(), SIGTERM);
+        QTRY_COMPARE_WITH_TIMEOUT(serve.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(serve.exitCode(), 128 + SIGTERM);
+        QCOMPARE(sidecar.calls.last().path, "/shutdown");
+        const QByteArray err = serve.readAllStandardError();
+        QVERIFY2(err.contains("does not take /health: HTTP status 500; trying again"), err.constData());
+        QVERIFY2(err.contains("takes calls again"), err.constData());
+        QVERIFY2(err.contains("Agones knows the server has ended"), err.constData());
+    }
+
+    void theRealServerUnderAgones()
+    {
+        if (!QFileInfo(kEngine).isExecutable() || !QFileInfo::exists(kGameModule))
+            QSKIP("Debian's ioquake3-server and openarena-server are not installed (scripts/demo installs "
+                  "them)");
+        const QString demo = path("demo");
+        const QString port = QString::number(freeUdpPort());
+        QProcess prepare;
+        prepare.start(FRAGKIT_SOURCE_DIR "/scripts/demo",
+                      {"--dir", demo, "--port", port, "--prepare-only", "--cli", FRAGKIT_CLI});
+        QVERIFY(prepare.waitForFinished(120000) && prepare.exitCode() == 0);
+        FakeSidecar sidecar;
+        QProcess serve;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("NOTIFY_SOCKET");
+        environment.insert("AGONES_SDK_HTTP_PORT", QString::number(sidecar.port()));
+        serve.setProcessEnvironment(environment);
+        serve.start(FRAGKIT_CLI, {"--home", demo + "/home", "serve", demo + "/home/Data/Data1.frk"});
+        QVERIFY(serve.waitForStarted());
+        const auto end = qScopeGuard([&serve] {
+            TestSupport::signalProcess(serve.processId(), SIGKILL);
+            serve.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(sidecar.first("/ready") >= 0, 30000);
+        QCOMPARE(sidecar.calls.first().path, "/ready");
+        QTRY_VERIFY(sidecar.labels().contains(R"({"key":"map","value":"oa_dm1"})"));
+        // The default: asked every two seconds, a ping after each answer.
+        qint64 from = sidecar.now();
+        QTest::qWait(4500);
+        int pings = sidecar.count("/health", from, sidecar.now());
+        QVERIFY2(pings >= 2 && pings <= 3, qPrintable(QString::number(pings)));
+        // The two bots join: the players label follows.
+        QTRY_VERIFY_WITH_TIMEOUT(sidecar.labels().contains(R"({"key":"players","value":"2"})"), 30000);
+
+        // The sidecar says nothing for a while: the game runs on (it answers
+        // rcon and changes map), and the calls resume with the new map.
+        sidecar.setMode(FakeSidecar::Mode::Silent);
+        const QByteArray password = QRegularExpression(QStringLiteral("rconPassword\u00a4([a-z0-9]+)\u00a4"))
+                                        .match(QString::fromLatin1(readBytes(demo + "/home/Data/Data1.frk")))
+                                        .captured(1)
+                                        .toLatin1();
+        QProcess rcon;
+        QProcessEnvironment withPassword = QProcessEnvironment::systemEnvironment();
+        withPassword.insert("FRAGKIT_RCON_PASSWORD", password);
+        rcon.setProcessEnvironment(withPassword);
+        rcon.start(FRAGKIT_CLI, {"rcon", "--server", "127.0.0.1:" + port, "map", "oa_dm2"});
+        QVERIFY(rcon.waitForFinished(15000));
+        QCOMPARE(rcon.exitCode(), 0);
+        QTest::qWait(3000);
+        QCOMPARE(serve.state(), QProcess::Running);
+        sidecar.setMode(FakeSidecar::Mode::Ok);
+        const qint64 back = sidecar.now();
+        QTRY_VERIFY_WITH_TIMEOUT(sidecar.labels().contains(R"({"key":"map","value":"oa_dm2"})"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(sidecar.count("/health", back) >= 2, 10000);
+
+        // The server ends of itself: Agones is told, and serve ends too.
+        const qint64 server = childOf(serve.processId());
+        QVERIFY(server > 0);
+        TestSupport::signalProcess(server, SIGTERM);
+        QTRY_COMPARE_WITH_TIMEOUT(serve.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(sidecar.calls.last().path, "/shutdown");
+        QVERIFY(serve.readAllStandardError().contains("Agones knows the server has ended"));
+        QCOMPARE(sidecar.count("/ready"), 1);
     }
 
     void theRealServerEndsOnSigterm()
