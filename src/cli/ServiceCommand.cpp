@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliCommand.h"
 
+#include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
 #include "document/DocumentTexts.h"
 #include "document/ModTree.h"
+#include "launch/FleetExport.h"
 #include "launch/ServiceManager.h"
+#include "platform/BuildInfo.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -22,6 +27,9 @@ const QString kHelp =
                                           [--no-start] [--print]
        fragkit-cli service list
        fragkit-cli service remove NAME [--user | --system]
+       fragkit-cli service export DOCUMENT (--agones | --container) [--name NAME]
+                                  [--image IMAGE] [--replicas N] [--health-interval SECONDS]
+                                  [--out DIR] [--package FILE]
 
 Keeps the server of a setup running as a systemd service: the unit
 "fragkit-NAME.service" runs "fragkit-cli serve" for it, is known to be up only
@@ -35,6 +43,15 @@ install   writes the unit (NAME: the setup's name, made safe for a unit name) to
           --print only prints the unit.
 list      shows the units Fragkit wrote, with their setup, state and status.
 remove    disables, stops and deletes one.
+export    beyond one machine: --container writes into DIR a Containerfile of an
+          image (Debian 12, Debian's ioquake3 engine, the fragkit-cli package
+          FILE or DIR/fragkit-cli.deb, the setup less its passwords) that runs
+          "fragkit-cli serve" with the game data mounted at /srv/quake3;
+          --agones writes an Agones Fleet of IMAGE (default fragkit-NAME:VERSION)
+          with N replicas (default 2), its UDP port, health settings that match
+          serve's --health-interval (default 2), and the setup in a ConfigMap
+          (a Secret when it holds a password) the pods mount: into
+          DIR/fragkit-NAME.yaml, or to standard output without --out.
 
 Where systemctl is missing or no systemd runs (a container), the unit file stays
 written and the command to start it by hand is printed.
@@ -74,6 +91,117 @@ int report(Cli::Run &run, const ServiceManager::Report &report)
     return report.ok ? Cli::kOk : Cli::kFailed;
 }
 
+// Writes a file whole, with the permissions given, or says why not.
+bool writeWhole(Cli::Run &run, const QString &path, const QByteArray &bytes, QFile::Permissions permissions)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !commitComplete(file) ||
+        !QFile::setPermissions(path, permissions)) {
+        run.err << "fragkit-cli: " << path << " cannot be written: " << file.errorString() << Qt::endl;
+        return false;
+    }
+    run.out << "Wrote " << path << Qt::endl;
+    return true;
+}
+
+struct ExportOptions
+{
+    QCommandLineOption name, agones, container, image, replicas, health, out, package;
+};
+
+int exportSetup(Cli::Run &run, const QCommandLineParser &parser, const QString &given, const ExportOptions &o)
+{
+    if (!parser.isSet(o.agones) && !parser.isSet(o.container))
+        return Cli::usageError(run.err, u"export writes --agones, --container or both"_s);
+    if (parser.isSet(o.container) && !parser.isSet(o.out))
+        return Cli::usageError(run.err, u"--container writes a build folder: give --out DIR"_s);
+    FleetExport::FleetOptions fleet;
+    bool ok = true;
+    if (parser.isSet(o.replicas))
+        fleet.replicas = parser.value(o.replicas).toInt(&ok);
+    if (!ok || fleet.replicas < 0 || fleet.replicas > 10000)
+        return Cli::usageError(run.err, u"--replicas takes a number from 0 to 10000"_s);
+    if (parser.isSet(o.health))
+        fleet.healthInterval = parser.value(o.health).toInt(&ok);
+    if (!ok || fleet.healthInterval < 1 || fleet.healthInterval > 60)
+        return Cli::usageError(run.err, u"--health-interval takes a number of seconds from 1 to 60"_s);
+
+    QString path;
+    ConfigDocument document;
+    if (!Cli::loadDocument(run, given, document, &path))
+        return Cli::kFailed;
+    path = Cli::absolute(path);
+    QFile file(path);
+    // A ConfigMap holds at most 1 MiB; a setup is a few kilobytes.
+    constexpr qint64 kMaxSetup = 512 * 1024;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSetup) {
+        run.err << "fragkit-cli: " << given << (file.isOpen() ? " is too large for a ConfigMap" : " cannot be read")
+                << Qt::endl;
+        return Cli::kFailed;
+    }
+    const QString name = parser.isSet(o.name) ? parser.value(o.name) : setupName(path, run.programFolder());
+    const QString resource = FleetExport::resourceName(name);
+    if (resource.isEmpty())
+        return Cli::usageError(run.err, u"\""_s + name + u"\" cannot be made a Kubernetes name: give --name NAME"_s);
+    const FleetExport::Setup setup = FleetExport::setupOf(document, name, file.readAll());
+    fleet.image = parser.isSet(o.image) ? parser.value(o.image) : resource + u':' + programVersion();
+    if (!setup.listensOn.isEmpty())
+        run.err << "fragkit-cli: the setup listens on " << setup.listensOn
+                << " alone (net_ip): in a container the game must listen on every address; "
+                   "\"fragkit-cli unset DOCUMENT net_ip\" does that"
+                << Qt::endl;
+
+    QString folder;
+    if (parser.isSet(o.out)) {
+        folder = Cli::absolute(parser.value(o.out));
+        if (!QDir().mkpath(folder)) {
+            run.err << "fragkit-cli: the folder " << folder << " cannot be made" << Qt::endl;
+            return Cli::kFailed;
+        }
+    }
+    const QDir out(folder);
+    constexpr auto kReadable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    constexpr auto kRunnable = kReadable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    if (parser.isSet(o.container)) {
+        const QString package = out.filePath(FleetExport::kPackageFile);
+        if (parser.isSet(o.package)) {
+            QFile source(parser.value(o.package));
+            if (!source.open(QIODevice::ReadOnly) ||
+                !writeWhole(run, package, source.readAll(), kReadable))
+                return Cli::kFailed;
+        }
+        if (!writeWhole(run, out.filePath(u"Containerfile"_s),
+                        FleetExport::containerfile(setup, programVersion()).toUtf8(), kReadable) ||
+            !writeWhole(run, out.filePath(FleetExport::kWrapper), FleetExport::engineWrapper(), kRunnable) ||
+            !writeWhole(run, out.filePath(FleetExport::kSetupFile), setup.documentForImage, kReadable))
+            return Cli::kFailed;
+        if (!setup.secrets.isEmpty())
+            run.err << "fragkit-cli: the image's setup leaves out " << setup.secrets.join(u", "_s)
+                    << "; mount the whole setup at " << FleetExport::kSetupFolder << '/' << FleetExport::kSetupFile
+                    << " (the fleet does)" << Qt::endl;
+        if (!QFileInfo::exists(package))
+            run.out << "Copy the fragkit-cli package (scripts/package builds it) to " << package << ", then:"
+                    << Qt::endl;
+        run.out << "  podman build --format docker -t " << fleet.image << ' ' << folder << Qt::endl;
+    }
+    if (parser.isSet(o.agones)) {
+        const QString manifest = FleetExport::fleetManifest(setup, resource, fleet);
+        if (folder.isEmpty()) {
+            run.out << manifest;
+            run.out.flush();
+        } else {
+            const QString target = out.filePath(resource + u".yaml"_s);
+            if (!writeWhole(run, target, manifest.toUtf8(), kReadable))
+                return Cli::kFailed;
+            run.out << "  kubectl apply -f " << target << Qt::endl;
+        }
+        if (!setup.secrets.isEmpty())
+            run.err << "fragkit-cli: the setup holds passwords (" << setup.secrets.join(u", "_s)
+                    << "): the fleet mounts it from a Secret, not a ConfigMap" << Qt::endl;
+    }
+    return Cli::kOk;
+}
+
 int service(Cli::Run &run)
 {
     QCommandLineParser parser;
@@ -83,7 +211,15 @@ int service(Cli::Run &run)
     const QCommandLineOption runAs(u"run-as"_s, QString(), u"USER"_s);
     const QCommandLineOption noStart(u"no-start"_s);
     const QCommandLineOption print(u"print"_s);
-    parser.addOptions({nameOption, user, system, runAs, noStart, print});
+    const QCommandLineOption agones(u"agones"_s);
+    const QCommandLineOption container(u"container"_s);
+    const QCommandLineOption image(u"image"_s, QString(), u"IMAGE"_s);
+    const QCommandLineOption replicas(u"replicas"_s, QString(), u"N"_s);
+    const QCommandLineOption health(u"health-interval"_s, QString(), u"SECONDS"_s);
+    const QCommandLineOption out(u"out"_s, QString(), u"DIR"_s);
+    const QCommandLineOption package(u"package"_s, QString(), u"FILE"_s);
+    parser.addOptions({nameOption, user, system, runAs, noStart, print, agones, container, image, replicas, health,
+                       out, package});
     if (const auto done = Cli::parse(run, parser, kHelp))
         return *done;
     const QStringList operands = parser.positionalArguments();
@@ -111,8 +247,11 @@ int service(Cli::Run &run)
     }
     if (action == u"remove"_s && operands.size() == 2)
         return report(run, manager.remove(operands[1], isSystem));
+    if (action == u"export"_s && operands.size() == 2)
+        return exportSetup(run, parser, operands[1],
+                           {nameOption, agones, container, image, replicas, health, out, package});
     if (action != u"install"_s || operands.size() != 2)
-        return Cli::usageError(run.err, u"service takes install DOCUMENT, list or remove NAME"_s);
+        return Cli::usageError(run.err, u"service takes install DOCUMENT, list, remove NAME or export DOCUMENT"_s);
 
     if (isSystem && parser.value(runAs).isEmpty())
         return Cli::usageError(run.err, u"a --system unit needs --run-as USER"_s);
@@ -164,5 +303,5 @@ int service(Cli::Run &run)
 
 Cli::Command serviceCommand()
 {
-    return {u"service"_s, u"keep the server of a document running as a systemd service"_s, service};
+    return {u"service"_s, u"keep the server of a document running as a systemd service, or export it for a fleet"_s, service};
 }
