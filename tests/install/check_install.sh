@@ -24,6 +24,8 @@ expected=(
   share/man/man1/fragkit-cli.1.gz
   share/doc/fragkit/copyright
   share/doc/fragkit/changelog.gz
+  share/doc/fragkit-cli/copyright
+  share/doc/fragkit-cli/changelog.gz
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
