@@ -19,7 +19,8 @@ namespace GameLog {
 namespace {
 
 // The whole number at the start of text (after blanks); text keeps the rest.
-std::optional<int> leadingNumber(QByteArrayView &text)
+// Read several times on every line: always inlined.
+Q_ALWAYS_INLINE std::optional<int> leadingNumber(QByteArrayView &text)
 {
     const char *p = text.data();
     const char *const end = p + text.size();
@@ -36,6 +37,13 @@ std::optional<int> leadingNumber(QByteArrayView &text)
         return std::nullopt;
     text = QByteArrayView(p, end - p);
     return negative ? -value : value;
+}
+
+// Whether word is the literal: a comparison the compiler writes out, for the
+// words every line is told apart by.
+template <std::size_t N> Q_ALWAYS_INLINE bool is(QByteArrayView word, const char (&literal)[N])
+{
+    return word.size() == qsizetype(N - 1) && std::memcmp(word.data(), literal, N - 1) == 0;
 }
 
 QString withoutColours(QStringView name)
@@ -167,9 +175,32 @@ const QString &Reader::meansOf(QByteArrayView bytes)
     const auto it = m_means.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
     if (it != m_means.cend())
         return *it;
-    if (m_means.size() > 256)
+    if (m_means.size() > 256) {
         m_means.clear();
+        m_meansByNumber.fill({});
+    }
     return *m_means.insert(bytes.toByteArray(), text(bytes));
+}
+
+const QString &Reader::meansOfKill(QByteArrayView args)
+{
+    // "N: A killed B by MOD_X": the number names the means, the text after the
+    // last " by " is what counts. A line that ends as the last one of its number
+    // did has the same means, without a search.
+    QByteArrayView rest = args;
+    const auto number = leadingNumber(rest);
+    MeansOfNumber *known =
+        number && *number >= 0 && *number < int(m_meansByNumber.size()) ? &m_meansByNumber[std::size_t(*number)] : nullptr;
+    if (known && !known->ending.isEmpty() && args.endsWith(known->ending))
+        return known->means;
+    const qsizetype by = args.lastIndexOf(" by ");
+    const QByteArrayView name = by < 0 ? QByteArrayView() : args.sliced(by + 4).trimmed();
+    const QString &means = meansOf(name);
+    if (!known)
+        return means;
+    known->ending = " by " + name.toByteArray();
+    known->means = means;
+    return known->means;
 }
 
 Player *Reader::playerOf(int slot)
@@ -243,28 +274,28 @@ void Reader::line(QByteArrayView textLine)
     }
     rest = rest.trimmed();
     // The line of dashes around a game belongs to none: its time is the next game's.
-    if (rest.startsWith("------"))
+    if (is(rest.first(std::min<qsizetype>(rest.size(), 6)), "------"))
         return;
     const qsizetype colon = rest.indexOf(':');
     const QByteArrayView word = colon < 0 ? rest : rest.first(colon);
     QByteArrayView args = colon < 0 ? QByteArrayView() : rest.sliced(colon + 1);
     // A game the server never shut down ends at its own last line, before the clock restarts.
-    if (word == "InitGame" && m_inGame)
+    if (is(word, "InitGame") && m_inGame)
         endGame();
     m_time = *minutes * 60 + *seconds;
     if (m_inGame)
         m_games.back().seconds = m_time;
     // The commonest line by far tells nothing here.
-    if (word == "Item")
+    if (is(word, "Item"))
         return;
 
-    if (word == "InitGame") {
+    if (is(word, "InitGame")) {
         startGame(args.trimmed());
-    } else if (word == "ShutdownGame") {
+    } else if (is(word, "ShutdownGame")) {
         if (m_inGame)
             m_games.back().shutdown = true;
         endGame();
-    } else if (word == "ClientUserinfoChanged") {
+    } else if (is(word, "ClientUserinfoChanged")) {
         const auto slot = leadingNumber(args);
         if (!slot || !m_inGame)
             return;
@@ -298,16 +329,15 @@ void Reader::line(QByteArrayView textLine)
         if (m_joinedAt[at] < 0)
             m_joinedAt[at] = m_time;
         m_slots[at] = int(index);
-    } else if (word == "ClientDisconnect") {
+    } else if (is(word, "ClientDisconnect")) {
         if (const auto slot = leadingNumber(args))
             leave(*slot);
-    } else if (word == "Kill") {
+    } else if (is(word, "Kill")) {
         const auto killer = leadingNumber(args);
         const auto victim = leadingNumber(args);
         if (!killer || !victim || !m_inGame)
             return;
-        const qsizetype by = args.lastIndexOf(" by ");
-        const QString &means = meansOf(by < 0 ? QByteArrayView() : args.sliced(by + 4).trimmed());
+        const QString &means = meansOfKill(args);
         Player *dead = playerOf(*victim);
         if (dead)
             ++dead->deaths;
@@ -323,10 +353,10 @@ void Reader::line(QByteArrayView textLine)
             if (m_games.back().frags.size() < kMostFrags)
                 m_games.back().frags.append({m_time, m_slots[std::size_t(*killer)]});
         }
-    } else if (word == "Exit") {
+    } else if (is(word, "Exit")) {
         if (m_inGame)
             m_games.back().endReason = text(args.trimmed());
-    } else if (word == "score") {
+    } else if (is(word, "score")) {
         // "score: 12  ping: 50  client: 3 NAME"
         QByteArrayView s = args;
         const auto score = leadingNumber(s);
@@ -342,16 +372,16 @@ void Reader::line(QByteArrayView textLine)
             player->score = *score;
             player->ping = ping;
         }
-    } else if (word == "Award") {
+    } else if (is(word, "Award")) {
         // OpenArena: "Award: 2 3: NAME gained the EXCELLENT award!"
         const auto slot = leadingNumber(args);
         const qsizetype from = args.indexOf("gained the ");
         const qsizetype to = args.lastIndexOf(" award!");
         if (Player *player = slot ? playerOf(*slot) : nullptr; player && from >= 0 && to > from + 11)
             player->awards.append(text(args.sliced(from + 11, to - from - 11)));
-    } else if (!(word == "ClientConnect" || word == "ClientBegin" || word == "Item" || word == "say" ||
-                 word == "sayteam" || word == "tell" || word == "red" || word == "Warmup" || word == "Info" ||
-                 word == "Playerstore" || word == "Challenge" || word == "CTF" || word == "PlayerScore")) {
+    } else if (!(is(word, "ClientConnect") || is(word, "ClientBegin") || is(word, "Item") || is(word, "say") ||
+                 is(word, "sayteam") || is(word, "tell") || is(word, "red") || is(word, "Warmup") || is(word, "Info") ||
+                 is(word, "Playerstore") || is(word, "Challenge") || is(word, "CTF") || is(word, "PlayerScore"))) {
         ++m_unknown;
     }
 }

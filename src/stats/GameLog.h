@@ -93,6 +93,7 @@ private:
     Player *playerOf(int slot);
     void leave(int slot);
     const QString &meansOf(QByteArrayView bytes);
+    const QString &meansOfKill(QByteArrayView args);
 
     int m_mostGames;
     int m_mostPlayers;
@@ -111,6 +112,14 @@ private:
     qint64 m_unknown = 0;
     std::function<void(const Game &)> m_ended;
     QHash<QByteArray, QString> m_means;
+    // The means of death by the number of the "Kill:" line: how its last line
+    // ended (" by MOD_X"), and that means.
+    struct MeansOfNumber
+    {
+        QByteArray ending;
+        QString means;
+    };
+    std::array<MeansOfNumber, 64> m_meansByNumber;
 };
 
 // A log file read as it grows: from where the last read stopped; a file

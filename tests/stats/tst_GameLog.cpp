@@ -103,6 +103,18 @@ private Q_SLOTS:
             << QStringList{"oa_dm1|Free For All||shutdown|20", "  The ^2killed one(bot): 0/1/0/0; ; 19s; -",
                            "  Grunt: 0/0/0/0; ; 8s; -", "  ^1Grunt2: 1/0/0/0; MOD_SHOTGUN=1; 10s; -"}
             << 0;
+        // A means' number is the game's, the text after the last " by " is what counts.
+        QTest::newRow("one number, two means; \" by \" in a name")
+            << kInit + two +
+                   join({"  0:10 Kill: 0 1 7: x killed y by MOD_ROCKET",
+                         "  0:11 Kill: 0 1 7: x killed y by MOD_ROCKET_SPLASH",
+                         "  0:12 Kill: 0 1 7: x killed y by MOD_ROCKET",
+                         "  0:13 Kill: 0 1 8: x killed Guy by the lake by MOD_PLASMA",
+                         "  0:14 Kill: 0 1 8: x killed Guy by MOD_PLASMA  ", "  0:20 ShutdownGame:"})
+            << QStringList{"oa_dm1|Free For All||shutdown|20",
+                           "  The ^2killed one(bot): 5/0/0/0; MOD_PLASMA=2,MOD_ROCKET=2,MOD_ROCKET_SPLASH=1; 19s; -",
+                           "  Grunt: 0/5/0/0; ; 18s; -"}
+            << 0;
         QTest::newRow("a line cut at 1024 bytes, an unknown line, CR LF")
             << kInit + two + "  0:03 say: Grunt: " + QByteArray(3000, 'x') + "\n" +
                    "  0:04 Frobnicate: 12\r\n  0:05 Kill: 0 1 7: a killed b by MOD_BFG\r\n  0:06 "
