@@ -10,12 +10,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     LoadTGA tga;
     if (tga.decode(bytes)) {
-        FUZZ_CHECK(!tga.image().isNull());
-        const qint64 pixels = qint64(tga.image().width()) * tga.image().height();
+        const qint64 pixels = qint64(tga.width()) * tga.height();
+        FUZZ_CHECK(pixels > 0 && tga.pixels().size() == pixels);
         FUZZ_CHECK(pixels <= qint64(size) * 128);
-        FUZZ_CHECK(tga.image().width() <= LoadTGA::kMaxSide && tga.image().height() <= LoadTGA::kMaxSide);
+        FUZZ_CHECK(tga.width() <= LoadTGA::kMaxSide && tga.height() <= LoadTGA::kMaxSide);
     } else {
-        FUZZ_CHECK(tga.image().isNull());
+        FUZZ_CHECK(tga.pixels().isEmpty());
     }
     return 0;
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QImage>
 #include <QStringList>
+
+class QImage;
+class QSize;
 
 // The bot characters the editor offers.
 namespace BotModels {
@@ -38,7 +40,8 @@ struct ModelList
 ModelList modelList(const QStringList &botList, const QStringList &scanned);
 
 // The editor's portrait k (1 to 33): one of our own pictures for each built-in
-// model, the 33rd for every scanned one. Drawn here, of the given size.
+// model, the 33rd for every scanned one, of the given size (drawn by the
+// window's look: fragkit_look).
 QImage portrait(int k, const QSize &size);
 
 } // namespace BotModels

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bots/LocalBotDatabase.h"
 
-#include "document/Icons.h"
+#include "document/RowLook.h"
 #include "platform/SafeFile.h"
 #include "platform/TextFile.h"
 
@@ -108,7 +108,7 @@ QVariant LocalBotDatabase::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= count())
         return {};
     if (index.column() == 0)
-        return role == Qt::DecorationRole ? QVariant(fragkitIcon(QStringLiteral("Icon1"))) : QVariant();
+        return role == Qt::DecorationRole ? RowLook::icon(QStringLiteral("Icon1")) : QVariant();
     if (role != Qt::DisplayRole)
         return {};
     return m_bots[index.row()].fieldText(std::size_t(index.column() - 1));

@@ -8,7 +8,6 @@
 #include "platform/SafeFile.h"
 
 #include <QDir>
-#include <QImage>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -49,13 +48,13 @@ int levelshot(Cli::Run &run)
         return Cli::kFailed;
     }
     QString reason;
-    const QImage image = MapCatalogue::readLevelshot(programFolder, file, &reason);
-    if (image.isNull()) {
+    const std::optional<QByteArray> picture = MapCatalogue::levelshotPng(programFolder, file, &reason);
+    if (!picture) {
         run.err << "fragkit-cli: the levelshot of " << map << " cannot be read: " << reason << Qt::endl;
         return Cli::kFailed;
     }
     QSaveFile png(Cli::absolute(target));
-    if (!png.open(QIODevice::WriteOnly) || !image.save(&png, "PNG") || !commitComplete(png)) {
+    if (!png.open(QIODevice::WriteOnly) || png.write(*picture) != picture->size() || !commitComplete(png)) {
         // The system's reason, read before the cancel puts its own text in place.
         run.err << ErrorInfo::fromFailedWrite(png, QDir::toNativeSeparators(target)).generalErrorText()
                 << Qt::endl;

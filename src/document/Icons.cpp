@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/Icons.h"
 
+#include "document/RowLook.h"
+
+#include <QFont>
 #include <QHash>
 
 QIcon fragkitIcon(const QString &key)
@@ -12,15 +15,11 @@ QIcon fragkitIcon(const QString &key)
     return *it;
 }
 
-QString iconKeyFor(RowKind kind)
+void installRowLook()
 {
-    switch (kind) {
-    case RowKind::Cvar:
-        return QStringLiteral("Icon2");
-    case RowKind::Bot:
-        return QStringLiteral("Icon3");
-    case RowKind::Map:
-        return QStringLiteral("Icon4");
-    }
-    return {};
+    RowLook::install({[](const QString &key) { return QVariant(fragkitIcon(key)); }, [] {
+                          QFont font;
+                          font.setBold(true);
+                          return QVariant(font);
+                      }});
 }

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "document/ConfigItem.h"
+#include "document/RowLook.h"
 
 #include <QIcon>
 #include <QString>
 
 // The image list of rows and tree nodes, by key "Icon1" to "Icon4".
 QIcon fragkitIcon(const QString &key);
-QString iconKeyFor(RowKind kind);
+
+// Gives the models their icons and the bold font of highlighted rows (RowLook).
+void installRowLook();

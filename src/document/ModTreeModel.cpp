@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/ModTreeModel.h"
 
-#include "document/Icons.h"
+#include "document/RowLook.h"
 
 ModTreeModel::ModTreeModel(QObject *parent)
     : QAbstractItemModel(parent)
@@ -100,7 +100,7 @@ QVariant ModTreeModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         return n.text;
     case Qt::DecorationRole:
-        return fragkitIcon(n.iconKey());
+        return RowLook::icon(n.iconKey());
     default:
         return {};
     }

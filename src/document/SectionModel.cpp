@@ -2,9 +2,8 @@
 #include "document/SectionModel.h"
 
 #include "document/ConfigDocument.h"
-#include "document/Icons.h"
+#include "document/RowLook.h"
 
-#include <QFont>
 
 using namespace Qt::StringLiterals;
 
@@ -145,7 +144,7 @@ QVariant SectionModel::data(const QModelIndex &index, int role) const
     const int column = index.column();
 
     if (role == Qt::DecorationRole)
-        return column == 0 ? QVariant(fragkitIcon(iconKeyFor(kind()))) : QVariant();
+        return column == 0 ? RowLook::icon(iconKeyFor(kind())) : QVariant();
 
     if (const auto *cvar = std::get_if<CvarRow>(&item)) {
         switch (role) {
@@ -160,12 +159,7 @@ QVariant SectionModel::data(const QModelIndex &index, int role) const
             return tip.isEmpty() ? QVariant() : QVariant(tip);
         }
         case Qt::FontRole:
-            if (cvar->highlighted() && column <= 2) {
-                QFont font;
-                font.setBold(true);
-                return font;
-            }
-            return {};
+            return cvar->highlighted() && column <= 2 ? RowLook::boldFont() : QVariant();
         }
         return {};
     }

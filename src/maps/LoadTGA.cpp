@@ -2,9 +2,6 @@
 #include "maps/LoadTGA.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QPainter>
-#include <QScreen>
 
 #include <array>
 #include <cstring>
@@ -14,12 +11,18 @@ namespace {
 constexpr int kHeaderSize = 18;
 constexpr int kMaxColours = 256;
 
+// A pixel as Qt's RGB32 images hold it.
+constexpr quint32 rgb(int r, int g, int b)
+{
+    return 0xff000000u | (quint32(r & 0xff) << 16) | (quint32(g & 0xff) << 8) | quint32(b & 0xff);
+}
+
 quint16 word(const uchar *p)
 {
     return quint16(p[0] | (p[1] << 8));
 }
 
-QRgb pixelOf(const uchar *p, int depth, const std::array<QRgb, kMaxColours> &map)
+quint32 pixelOf(const uchar *p, int depth, const std::array<quint32, kMaxColours> &map)
 {
     switch (depth) {
     case 8:
@@ -29,26 +32,18 @@ QRgb pixelOf(const uchar *p, int depth, const std::array<QRgb, kMaxColours> &map
         const int r = (v >> 10) & 31;
         const int g = (v >> 5) & 31;
         const int b = v & 31;
-        return qRgb(r * 255 / 31, g * 255 / 31, b * 255 / 31);
+        return rgb(r * 255 / 31, g * 255 / 31, b * 255 / 31);
     }
     default: // 24 and 32: blue, green, red (and alpha, dropped)
-        return qRgb(p[2], p[1], p[0]);
+        return rgb(p[2], p[1], p[0]);
     }
-}
-
-double twipsPerPixel(bool horizontal)
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const double dpi =
-        screen ? (horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY()) : 96.0;
-    return 1440.0 / dpi;
 }
 
 } // namespace
 
 bool LoadTGA::load(const QString &path, QString *error)
 {
-    m_image = QImage();
+    m_pixels.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -83,7 +78,7 @@ bool LoadTGA::IsTGA() const
 
 bool LoadTGA::decode(const QByteArray &bytes)
 {
-    m_image = QImage();
+    m_pixels.clear();
     if (bytes.size() < kHeaderSize)
         return false;
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
@@ -103,8 +98,8 @@ bool LoadTGA::decode(const QByteArray &bytes)
         return false;
 
     qsizetype pos = kHeaderSize + idLength;
-    std::array<QRgb, kMaxColours> colours{};
-    colours.fill(qRgb(0, 0, 0));
+    std::array<quint32, kMaxColours> colours{};
+    colours.fill(rgb(0, 0, 0));
     if (mapType == 1) {
         const qsizetype mapBytes = qsizetype(mapLength) * ((mapEntryBits + 7) / 8);
         if (pos + mapBytes > size)
@@ -115,7 +110,7 @@ bool LoadTGA::decode(const QByteArray &bytes)
                 return false;
             for (int i = 0; i < mapLength; ++i) {
                 const uchar *e = data + pos + 3 * i;
-                colours[i] = qRgb(e[2], e[1], e[0]);
+                colours[i] = rgb(e[2], e[1], e[0]);
             }
         }
         pos += mapBytes;
@@ -137,19 +132,16 @@ bool LoadTGA::decode(const QByteArray &bytes)
     } else if (pixels * bytesPerPixel > available) {
         return false;
     }
-    QImage image(m_width, m_height, QImage::Format_RGB32);
-    if (image.isNull())
-        return false;
-    image.fill(qRgb(0, 0, 0));
+    QList<quint32> image(pixels, rgb(0, 0, 0));
 
     // Rows are filled in file order; the descriptor decides where each goes.
     int row = 0;
     int column = 0;
     auto lineOf = [&](int r) {
-        return reinterpret_cast<QRgb *>(image.scanLine(topFirst ? r : m_height - 1 - r));
+        return image.data() + qsizetype(topFirst ? r : m_height - 1 - r) * m_width;
     };
-    QRgb *line = lineOf(0);
-    auto put = [&](QRgb colour) {
+    quint32 *line = lineOf(0);
+    auto put = [&](quint32 colour) {
         line[column] = colour;
         if (++column == m_width) {
             column = 0;
@@ -161,7 +153,7 @@ bool LoadTGA::decode(const QByteArray &bytes)
     const uchar *end = data + size;
     if (!rle) {
         for (int r = 0; r < m_height; ++r) {
-            QRgb *out = lineOf(r);
+            quint32 *out = lineOf(r);
             switch (m_depth) {
             case 8:
                 for (int x = 0; x < m_width; ++x)
@@ -174,7 +166,7 @@ bool LoadTGA::decode(const QByteArray &bytes)
             default:
                 for (int x = 0; x < m_width; ++x) {
                     const uchar *q = p + x * bytesPerPixel;
-                    out[x] = qRgb(q[2], q[1], q[0]);
+                    out[x] = rgb(q[2], q[1], q[0]);
                 }
             }
             p += qsizetype(m_width) * bytesPerPixel;
@@ -188,7 +180,7 @@ bool LoadTGA::decode(const QByteArray &bytes)
             if (header & 0x80) {
                 if (end - p < bytesPerPixel)
                     break;
-                const QRgb colour = pixelOf(p, m_depth, colours);
+                const quint32 colour = pixelOf(p, m_depth, colours);
                 p += bytesPerPixel;
                 for (int i = 0; i < count; ++i)
                     put(colour);
@@ -206,24 +198,6 @@ bool LoadTGA::decode(const QByteArray &bytes)
             }
         }
     }
-    m_image = image;
+    m_pixels = std::move(image);
     return true;
-}
-
-bool LoadTGA::DrawTGA(QPainter &painter, const QRect &box) const
-{
-    if (m_image.isNull())
-        return false;
-    painter.drawImage(box, m_image);
-    return true;
-}
-
-int LoadTGA::TGAWidth() const
-{
-    return m_scaleMode == 0 ? m_width : qRound(m_width * twipsPerPixel(true));
-}
-
-int LoadTGA::TGAHeight() const
-{
-    return m_scaleMode == 0 ? m_height : qRound(m_height * twipsPerPixel(false));
 }

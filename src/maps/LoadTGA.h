@@ -2,9 +2,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
+#include <QList>
 #include <QString>
 
+class QImage;
 class QPainter;
 class QRect;
 
@@ -16,6 +17,10 @@ class QRect;
 // Every count in the header is checked against the bytes there are: nothing is
 // read or written out of bounds, and no picture larger than the file can fill,
 // or larger than kMaxSide on a side, is allocated.
+//
+// Decoding needs nothing but Qt's core (the command line's levelshots); the
+// picture as a QImage, drawing it and its size on the screen are the window's
+// (fragkit_look).
 class LoadTGA
 {
 public:
@@ -30,7 +35,12 @@ public:
     // Draws the picture stretched to fill the box; false when there is none.
     bool DrawTGA(QPainter &painter, const QRect &box) const;
 
-    const QImage &image() const { return m_image; }
+    // The picture: 0xffRRGGBB pixels, rows top first; empty when there is none.
+    const QList<quint32> &pixels() const { return m_pixels; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // The same as an image (RGB32); a null one when there is none.
+    QImage image() const;
 
     // In pixels with ScaleMode 0, in twips with 1 (the default).
     int TGAWidth() const;
@@ -50,5 +60,5 @@ private:
     int m_height = 0;
     int m_scaleMode = 1;
     bool m_autoscale = true;
-    QImage m_image;
+    QList<quint32> m_pixels;
 };

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 
 #include <algorithm>
 
@@ -398,40 +397,6 @@ Choices readChoices(const QString &workingFolder)
             return a.map_name.compare(b.map_name, Qt::CaseInsensitive) < 0;
         });
     return result;
-}
-
-QImage readLevelshot(const QString &workingFolder, const QString &file, QString *error)
-{
-    if (file.isEmpty())
-        return {};
-    const QString path = QDir(workingFolder).filePath(MapsTexts::kLevelshotsFolder + u'/' + file);
-    if (!file.endsWith(QLatin1StringView("jpg"))) {
-        LoadTGA tga;
-        return tga.load(path, error) ? tga.image() : QImage();
-    }
-    QFile picture(path);
-    if (!picture.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = picture.errorString();
-        return {};
-    }
-    if (picture.size() > LoadTGA::kMaxFile) {
-        if (error)
-            *error = QStringLiteral("the file is larger than %1 MiB").arg(LoadTGA::kMaxFile / (1024 * 1024));
-        return {};
-    }
-    // The size the header gives is looked at before any pixel is decoded.
-    QImageReader reader(&picture, "JPG");
-    const QSize size = reader.size();
-    if (size.width() > LoadTGA::kMaxSide || size.height() > LoadTGA::kMaxSide) {
-        if (error)
-            *error = QStringLiteral("the picture is larger than %1 by %1 pixels").arg(LoadTGA::kMaxSide);
-        return {};
-    }
-    QImage image = reader.read();
-    if (image.isNull() && error)
-        *error = reader.errorString();
-    return image;
 }
 
 } // namespace MapCatalogue

@@ -3,10 +3,13 @@
 
 #include "platform/ErrorInfo.h"
 
-#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
+
+class QImage;
 
 #include <array>
 #include <optional>
@@ -89,5 +92,9 @@ QString levelshotFor(const QString &mapName, const QStringList &sortedFiles);
 // LoadTGA; no file over LoadTGA::kMaxFile, no picture over LoadTGA::kMaxSide
 // on a side. A null image when it cannot be read, with the reason in error.
 QImage readLevelshot(const QString &workingFolder, const QString &file, QString *error = nullptr);
+// The same picture as a PNG file, read and written without Qt's GUI library
+// (libjpeg and libpng): the command line's. Nothing, with the reason in error,
+// when the file cannot be read or holds no picture this program takes.
+std::optional<QByteArray> levelshotPng(const QString &workingFolder, const QString &file, QString *error);
 
 } // namespace MapCatalogue

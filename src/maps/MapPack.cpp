@@ -263,32 +263,6 @@ Report inspect(const QString &path)
     return report;
 }
 
-QImage levelshot(const QString &path, const Map &map)
-{
-    if (map.levelshotMember.isEmpty())
-        return {};
-    PakArchive::OpenError openError;
-    const auto archive = PakArchive::open(path, &openError);
-    if (!archive)
-        return {};
-    for (qint64 i = 0; i < archive->count(); ++i) {
-        const PakArchive::Member member = archive->member(i);
-        if (member.name != map.levelshotMember || member.special || member.encrypted || member.folder ||
-            member.size > MapScanner::kMaxPicture)
-            continue;
-        QString reason;
-        const auto bytes = archive->read(i, &reason);
-        if (!bytes)
-            return {};
-        if (member.name.endsWith(u".tga"_s, Qt::CaseInsensitive)) {
-            LoadTGA tga;
-            return tga.decode(*bytes) ? tga.image() : QImage();
-        }
-        return QImage::fromData(*bytes);
-    }
-    return {};
-}
-
 QString baseFolder(const QString &gameFolder)
 {
     if (!QFileInfo::exists(gameFolder + u"baseq3/pak0.pk3"_s) && QFileInfo(gameFolder + u"baseoa"_s).isDir())

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+class QImage;
 
 #include <optional>
 

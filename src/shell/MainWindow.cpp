@@ -66,6 +66,8 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
     , m_settings(settings)
 {
     setObjectName(u"Frm_Fragkit"_s);
+    // The lists' icons and the bold of highlighted rows.
+    installRowLook();
     setAcceptDrops(true);
     setWindowTitle(u"Fragkit"_s);
     // Larger than the designed 10455 x 7365 twips, so the lists show their rows

@@ -2,6 +2,7 @@
 #include "check/CheckTexts.h"
 #include "cli/FragkitCli.h"
 #include "launch/ServiceUnit.h"
+#include "maps/MapCatalogue.h"
 #include "platform/GameFolder.h"
 #include "support/TestSupport.h"
 
@@ -182,10 +183,64 @@ private Q_SLOTS:
         QCOMPARE(r.code, 0);
         QImage png(path("out/q3dm17.png"));
         QCOMPARE(png.size(), QSize(8, 8));
+        // Pixel for pixel the picture the window shows, though drawn without Qt's GUI library.
+        QCOMPARE(png.convertToFormat(QImage::Format_RGB32),
+                 MapCatalogue::readLevelshot(path("home"), "q3dm17.tga").convertToFormat(QImage::Format_RGB32));
         r = run({"levelshot", "q3dm1", "--out", path("out/q3dm1.png")});
         QCOMPARE(r.code, 1); // the scanned q3dm1.jpg holds no picture
         QVERIFY2(r.err.contains("the levelshot of q3dm1 cannot be read: "), qPrintable(r.err));
         QVERIFY(!QFile::exists(path("out/q3dm1.png")));
+    }
+
+    // A JPEG levelshot through libjpeg: the picture Qt's reader gives; one whose
+    // header claims a huge picture is refused before any pixel is decoded.
+    void jpegLevelshots()
+    {
+        QDir().mkpath(path("home/levelshots"));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x * 4, y * 5, (x + y) * 2));
+        QVERIFY(picture.save(path("home/levelshots/oa_dm1.jpg"), "JPG", 90));
+        Run r = run({"levelshot", "oa_dm1", "--out", path("out/oa_dm1.png")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QImage png = QImage(path("out/oa_dm1.png")).convertToFormat(QImage::Format_RGB32);
+        const QImage shown =
+            MapCatalogue::readLevelshot(path("home"), "oa_dm1.jpg").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(png.size(), QSize(64, 48));
+        int worst = 0;
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 0; x < png.width(); ++x) {
+                const QRgb a = png.pixel(x, y);
+                const QRgb b = shown.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+
+        // The frame header (SOF0) claims 60000 by 60000 pixels.
+        QByteArray huge = readBytes(path("home/levelshots/oa_dm1.jpg"));
+        const qsizetype sof = huge.indexOf("\xff\xc0");
+        QVERIFY(sof > 0);
+        huge[sof + 5] = char(0xea);
+        huge[sof + 6] = char(0x60);
+        huge[sof + 7] = char(0xea);
+        huge[sof + 8] = char(0x60);
+        QVERIFY(writeBytes(path("home/levelshots/oa_dm2.jpg"), huge));
+        r = run({"levelshot", "oa_dm2", "--out", path("out/oa_dm2.png")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("the picture is larger than 8192 by 8192 pixels"), qPrintable(r.err));
+        // Cut short: libjpeg's warning is no failure.
+        QVERIFY(writeBytes(path("home/levelshots/oa_dm3.jpg"), readBytes(path("home/levelshots/oa_dm1.jpg")).chopped(300)));
+        r = run({"levelshot", "oa_dm3", "--out", path("out/oa_dm3.png")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(QImage(path("out/oa_dm3.png")).size(), QSize(64, 48));
+        // No picture at all.
+        QVERIFY(writeBytes(path("home/levelshots/oa_dm4.jpg"), "\xff\xd8 not a picture"));
+        r = run({"levelshot", "oa_dm4", "--out", path("out/oa_dm4.png")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("the levelshot of oa_dm4 cannot be read: "), qPrintable(r.err));
+        QVERIFY(!QFile::exists(path("out/oa_dm4.png")));
     }
 
     // A scan that fails names why on standard error, exits 1 and changes nothing.

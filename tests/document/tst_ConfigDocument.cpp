@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/ConfigDocument.h"
+#include "document/Icons.h"
 
 #include <QAbstractItemModelTester>
 #include <QFont>
@@ -30,6 +31,9 @@ class TstConfigDocument : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The icons and fonts are the window's: given as the main window gives them.
+    void initTestCase() { installRowLook(); }
+
     void sectionsInFixedOrder()
     {
         ConfigDocument doc;

@@ -46,7 +46,7 @@ files="$(dpkg-deb --fsys-tarfile "$cli" | tar -t | grep -v '/$' | sort | tr '\n'
 [ "$files" = "./usr/bin/fragkit-cli ./usr/share/doc/fragkit-cli/changelog.gz ./usr/share/doc/fragkit-cli/copyright ./usr/share/man/man1/fragkit-cli.1.gz " ] \
   || fail "fragkit-cli holds: $files"
 depends="$(dpkg-deb -f "$cli" Depends Recommends)"
-for library in libqt6widgets6 libqt6charts6 libqt6opengl6 qt6-qpa-plugins gnome-keyring; do
+for library in libqt6gui6 libqt6widgets6 libqt6charts6 libqt6opengl6 qt6-qpa-plugins gnome-keyring; do
   ! grep -q "$library" <<< "$depends" || fail "fragkit-cli needs $library: $depends"
 done
 # The window brings the command line its services run.
