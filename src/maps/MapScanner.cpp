@@ -407,6 +407,8 @@ void MapScanner::listed(quint64 scan)
 
 void MapScanner::plan()
 {
+    if (m_betweenPasses)
+        m_betweenPasses();
     // The game loads archives in this order, a later file over an earlier one;
     // what a scan writes is bounded by the members' declared sizes.
     QHash<QString, std::pair<std::size_t, qsizetype>> standing;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -87,6 +88,10 @@ public:
 
     // The most one scan may write.
     void setScanBudget(qint64 bytes) { m_scanBudget = bytes; }
+    // Called on the scanner's thread once every archive is listed and before
+    // any is read: where a test changes the files between the passes, as
+    // someone else's program could.
+    void setBetweenPasses(std::function<void()> call) { m_betweenPasses = std::move(call); }
     // The same from the "ScanBudget" key of Fragkit.ini, in megabytes. A text
     // that is no such number leaves the default, and the scan says so.
     static inline const QString kBudgetKey = QStringLiteral("ScanBudget");
@@ -187,6 +192,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::unique_ptr<QThreadPool> m_pool;
     qint64 m_scanBudget = kDefaultScanBudget;
+    std::function<void()> m_betweenPasses;
     QString m_budgetNote; // why the setting was not taken
     Outcome m_outcome;
     QStringList m_skipped;

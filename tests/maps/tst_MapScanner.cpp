@@ -538,6 +538,47 @@ private Q_SLOTS:
         verifyNothingLeftBehind();
     }
 
+    // An archive changed between the listing and the reading: what was checked
+    // is not what would be read, so nothing of it is taken.
+    void anArchiveSwappedBetweenThePasses_data()
+    {
+        QTest::addColumn<QByteArray>("swapped"); // the archive's bytes once listed
+        ZipWriter renamed;
+        renamed.add("levelshots/zz1.jpg", jpeg(10)).add("levelshots/../../../evil.jpg", jpeg(10));
+        ZipWriter grown;
+        grown.add("levelshots/zz1.jpg", jpeg(10)).add("levelshots/zz2.jpg", jpeg(5000));
+        ZipWriter fewer;
+        fewer.add("levelshots/zz1.jpg", jpeg(10));
+        QTest::newRow("a member renamed") << renamed.bytes();
+        QTest::newRow("a member grown") << grown.bytes();
+        QTest::newRow("a member less") << fewer.bytes();
+    }
+    void anArchiveSwappedBetweenThePasses()
+    {
+        QFETCH(QByteArray, swapped);
+        QVERIFY(ZipWriter()
+                    .add("levelshots/zz1.jpg", jpeg(10))
+                    .add("levelshots/zz2.jpg", jpeg(10))
+                    .save(game("baseq3/zz_pack.pk3")));
+        QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
+        const auto before = snapshot(m_work);
+        MapScanner scanner(m_game, m_work);
+        bool called = false;
+        scanner.setBetweenPasses([&] {
+            called = true;
+            QVERIFY(writeBytes(game("baseq3/zz_pack.pk3"), swapped));
+        });
+        const MapScanner::Outcome outcome = scanner.run(MapScanner::Kind::Maps);
+        QVERIFY(called);
+        QCOMPARE(int(outcome.status), int(Status::Damaged));
+        QCOMPARE(outcome.damaged.size(), 1);
+        QCOMPARE(outcome.damaged[0].archive, QStringLiteral("baseq3/zz_pack.pk3"));
+        QCOMPARE(outcome.damaged[0].reason, QStringLiteral("the archive changed while it was read"));
+        QVERIFY(snapshot(m_work) == before);
+        QVERIFY(!QFileInfo::exists(m_tmp.filePath("evil.jpg")));
+        verifyNothingLeftBehind();
+    }
+
     void anEmptyGameFolderIsAFailure()
     {
         QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
