@@ -44,6 +44,11 @@ QImage readLevelshot(const QString &workingFolder, const QString &file, QString 
             *error = QStringLiteral("the picture is larger than %1 by %1 pixels").arg(LoadTGA::kMaxSide);
         return {};
     }
+    if (qint64(size.width()) * size.height() > picture.size() * kPixelsPerJpegByte) {
+        if (error)
+            *error = QStringLiteral("the picture is larger than its %1 bytes could hold").arg(picture.size());
+        return {};
+    }
     QImage image = reader.read();
     if (image.isNull() && error)
         *error = reader.errorString();

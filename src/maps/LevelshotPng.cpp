@@ -68,6 +68,12 @@ std::optional<Rgb> decodeJpeg(const QByteArray &file, QString *error)
             *error = u"the picture is larger than %1 by %1 pixels"_s.arg(LoadTGA::kMaxSide);
         return std::nullopt;
     }
+    if (qint64(info.image_width) * info.image_height > qint64(file.size()) * kPixelsPerJpegByte) {
+        jpeg_destroy_decompress(&info);
+        if (error)
+            *error = u"the picture is larger than its %1 bytes could hold"_s.arg(file.size());
+        return std::nullopt;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     picture.width = int(info.output_width);
@@ -132,16 +138,26 @@ std::optional<QByteArray> encodePng(const Rgb &picture, QString *error)
 
 } // namespace
 
-std::optional<QByteArray> levelshotPng(const QString &workingFolder, const QString &file, QString *error)
+std::optional<QByteArray> pictureAsPng(const QByteArray &bytes, bool jpeg, QString *error)
 {
-    if (file.isEmpty())
+    if (bytes.size() > LoadTGA::kMaxFile) {
+        if (error)
+            *error = u"the file is larger than %1 MiB"_s.arg(LoadTGA::kMaxFile / (1024 * 1024));
         return std::nullopt;
-    const QString path = QDir(workingFolder).filePath(MapsTexts::kLevelshotsFolder + u'/' + file);
+    }
     Rgb picture;
-    if (!file.endsWith(QLatin1StringView("jpg"))) {
-        LoadTGA tga;
-        if (!tga.load(path, error))
+    if (jpeg) {
+        auto decoded = decodeJpeg(bytes, error);
+        if (!decoded)
             return std::nullopt;
+        picture = std::move(*decoded);
+    } else {
+        LoadTGA tga;
+        if (!tga.decode(bytes)) {
+            if (error)
+                *error = u"not a TGA picture this program can read"_s;
+            return std::nullopt;
+        }
         picture.width = tga.width();
         picture.height = tga.height();
         picture.bytes.reserve(std::size_t(tga.pixels().size()) * 3);
@@ -150,24 +166,28 @@ std::optional<QByteArray> levelshotPng(const QString &workingFolder, const QStri
             picture.bytes.push_back(static_cast<unsigned char>(pixel >> 8));
             picture.bytes.push_back(static_cast<unsigned char>(pixel));
         }
-    } else {
-        QFile jpeg(path);
-        if (!jpeg.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = jpeg.errorString();
-            return std::nullopt;
-        }
-        if (jpeg.size() > LoadTGA::kMaxFile) {
-            if (error)
-                *error = u"the file is larger than %1 MiB"_s.arg(LoadTGA::kMaxFile / (1024 * 1024));
-            return std::nullopt;
-        }
-        auto decoded = decodeJpeg(jpeg.read(LoadTGA::kMaxFile), error);
-        if (!decoded)
-            return std::nullopt;
-        picture = std::move(*decoded);
     }
     return encodePng(picture, error);
+}
+
+std::optional<QByteArray> levelshotPng(const QString &workingFolder, const QString &file, QString *error)
+{
+    if (file.isEmpty())
+        return std::nullopt;
+    QFile picture(QDir(workingFolder).filePath(MapsTexts::kLevelshotsFolder + u'/' + file));
+    if (!picture.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = picture.errorString();
+        return std::nullopt;
+    }
+    // One byte more than taken tells a file too large without reading it all.
+    const QByteArray bytes = picture.read(LoadTGA::kMaxFile + 1);
+    if (picture.error() != QFileDevice::NoError) {
+        if (error)
+            *error = picture.errorString();
+        return std::nullopt;
+    }
+    return pictureAsPng(bytes, file.endsWith(QLatin1StringView("jpg")), error);
 }
 
 } // namespace MapCatalogue

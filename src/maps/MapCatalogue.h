@@ -87,6 +87,11 @@ Choices readChoices(const QString &workingFolder);
 // whose name is the map name followed by "."; kept only when it ends ".jpg" or ".tga".
 QString levelshotFor(const QString &mapName, const QStringList &sortedFiles);
 
+// The most pixels a JPEG levelshot may have for each byte of its file: a real
+// one has a few dozen at the most, and a header that claims more would make a
+// few bytes cost hundreds of megabytes.
+constexpr qint64 kPixelsPerJpegByte = 4096;
+
 // The picture of a levelshot file of the levelshots folder, as the preview
 // decodes it: a name ending "jpg" through the JPEG reader, any other through
 // LoadTGA; no file over LoadTGA::kMaxFile, no picture over LoadTGA::kMaxSide
@@ -96,5 +101,7 @@ QImage readLevelshot(const QString &workingFolder, const QString &file, QString 
 // (libjpeg and libpng): the command line's. Nothing, with the reason in error,
 // when the file cannot be read or holds no picture this program takes.
 std::optional<QByteArray> levelshotPng(const QString &workingFolder, const QString &file, QString *error);
+// The same for a picture's bytes: JPEG, or TGA as LoadTGA reads it.
+std::optional<QByteArray> pictureAsPng(const QByteArray &bytes, bool jpeg, QString *error);
 
 } // namespace MapCatalogue

@@ -230,6 +230,19 @@ private Q_SLOTS:
         r = run({"levelshot", "oa_dm2", "--out", path("out/oa_dm2.png")});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("the picture is larger than 8192 by 8192 pixels"), qPrintable(r.err));
+        // A picture within the largest side, but far larger than its bytes could hold.
+        huge[sof + 5] = char(0x1f);
+        huge[sof + 6] = char(0x40);
+        huge[sof + 7] = char(0x1f);
+        huge[sof + 8] = char(0x40);
+        QVERIFY(writeBytes(path("home/levelshots/oa_dm5.jpg"), huge));
+        r = run({"levelshot", "oa_dm5", "--out", path("out/oa_dm5.png")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("the picture is larger than its " + QString::number(huge.size()) + " bytes could hold"),
+                 qPrintable(r.err));
+        QString shownError;
+        QVERIFY(MapCatalogue::readLevelshot(path("home"), "oa_dm5.jpg", &shownError).isNull());
+        QVERIFY2(shownError.contains("bytes could hold"), qPrintable(shownError));
         // Cut short: libjpeg's warning is no failure.
         QVERIFY(writeBytes(path("home/levelshots/oa_dm3.jpg"), readBytes(path("home/levelshots/oa_dm1.jpg")).chopped(300)));
         r = run({"levelshot", "oa_dm3", "--out", path("out/oa_dm3.png")});
