@@ -4,7 +4,6 @@
 #include "document/ConfigDocument.h"
 #include "document/RowLook.h"
 
-
 using namespace Qt::StringLiterals;
 
 SectionModel::SectionModel(SectionId id, ConfigDocument *document)
