@@ -94,7 +94,8 @@ QList<ArenaEntry> arenaEntries(const QByteArray &bytes)
                 open = false;
                 continue;
             }
-            const qsizetype blank = line.indexOf(QRegularExpression(u"\\s"_s));
+            static const QRegularExpression space(u"\\s"_s);
+            const qsizetype blank = line.indexOf(space);
             if (!open || blank < 0)
                 continue;
             const QString key = line.left(blank);
@@ -201,12 +202,14 @@ Report inspect(const QString &path)
         }
     }
     // A few kilobytes that unpack to gigabytes: what the scan calls a bomb.
-    if (declared > MapScanner::kArchiveBudgetFactor * std::max<qint64>(archiveSize, 1))
-        finding(
-            Severity::Error,
-            u"Its members declare %1 bytes, more than %2 times the pack's own size: a zip bomb, not game data"_s
-                .arg(declared)
-                .arg(MapScanner::kArchiveBudgetFactor));
+    // Nothing of it is unpacked, its scripts neither.
+    if (declared > MapScanner::kArchiveBudgetFactor * std::max<qint64>(archiveSize, 1)) {
+        finding(Severity::Error, u"Its members declare %1 bytes, more than %2 times the pack's own size: a zip "
+                                 u"bomb, not game data; its scripts are not read"_s.arg(declared)
+                                     .arg(MapScanner::kArchiveBudgetFactor));
+        scripts.clear();
+        scriptNames.clear();
+    }
 
     QHash<QString, ArenaEntry> arenas;
     for (qsizetype k = 0; k < scripts.size(); ++k) {

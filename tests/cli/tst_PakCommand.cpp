@@ -161,6 +161,11 @@ private Q_SLOTS:
         QTest::newRow("a bomb") << cleanPack().addZeros("textures/huge.tga", qint64(200) << 20).bytes() << 2
                                 << "error: Its members declare 209715268 bytes, more than 100 times the "
                                    "pack's own size: a zip bomb";
+        ZipWriter scriptBomb = cleanPack().add("scripts/evil.bot", "{\nname \"sarge;quit\"\n}\n");
+        for (int i = 0; i < 200; ++i)
+            scriptBomb.addZeros(QStringLiteral("scripts/s%1.arena").arg(i).toLatin1(), qint64(1) << 20);
+        QTest::newRow("a bomb of scripts, none of them read")
+            << scriptBomb.bytes() << 2 << "a zip bomb, not game data; its scripts are not read";
         QTest::newRow("a name out of the folder")
             << cleanPack().add("../../evil.cfg", "quit").bytes() << 2
             << "error: The name of the member ../../evil.cfg climbs out";
@@ -188,6 +193,9 @@ private Q_SLOTS:
         QCOMPARE(inspected.code, code);
         QVERIFY2(inspected.out.contains("zpack.pk3: ") && inspected.out.contains(finding),
                  qPrintable(inspected.out));
+        // A bomb's scripts are not unpacked: the bad bot name among them is never seen.
+        if (finding.contains("not read"))
+            QVERIFY2(!inspected.out.contains("sarge;quit"), qPrintable(inspected.out));
         // Not installed without leave, and nothing of it is copied.
         const Run refused = run({"pak", "install", path("zpack.pk3")});
         QCOMPARE(refused.code, code == 2 ? 2 : 1);
