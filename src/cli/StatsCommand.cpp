@@ -46,12 +46,7 @@ Exit codes: 0 done, 1 the log cannot be read or the setup writes none,
 2 wrong usage, 3 the document cannot be read.
 )"_s;
 
-struct Total
-{
-    QString name;
-    int frags = 0, deaths = 0, suicides = 0, games = 0;
-    QMap<QString, int> weapons;
-};
+using Total = GameLog::PlayerTotal;
 
 QString favourite(const QMap<QString, int> &weapons)
 {
@@ -165,25 +160,10 @@ int stats(Cli::Run &run)
     }
 
     const QString only = parser.value(playerOption).toLower();
-    QMap<QString, Total> totals;
-    QMap<QString, std::pair<int, QSet<QString>>> maps; // games, players
-    for (const GameLog::Game &game : reader.games()) {
-        auto &map = maps[game.map];
-        ++map.first;
-        for (const GameLog::Player &p : game.players) {
-            map.second.insert(p.key);
-            Total &t = totals[p.key];
-            t.name = p.name;
-            t.frags += p.frags;
-            t.deaths += p.deaths;
-            t.suicides += p.suicides;
-            ++t.games;
-            for (auto it = p.killsByWeapon.cbegin(); it != p.killsByWeapon.cend(); ++it)
-                t.weapons[it.key()] += it.value();
-        }
-    }
+    const GameLog::Totals totals = GameLog::totalsOf(reader.games());
+    const auto &maps = totals.maps;
     QList<Total> players;
-    for (const Total &t : std::as_const(totals)) {
+    for (const Total &t : totals.players) {
         if (only.isEmpty() || GameLog::plainName(t.name).toLower() == only)
             players.append(t);
     }
@@ -242,7 +222,7 @@ int stats(Cli::Run &run)
         QJsonArray mapArray;
         for (auto it = maps.cbegin(); it != maps.cend(); ++it)
             mapArray.append(QJsonObject{
-                {u"map"_s, it.key()}, {u"games"_s, it->first}, {u"players"_s, int(it->second.size())}});
+                {u"map"_s, it.key()}, {u"games"_s, it->games}, {u"players"_s, int(it->players.size())}});
         run.out << QJsonDocument(QJsonObject{{u"players"_s, playerArray},
                                              {u"games"_s, gameArray},
                                              {u"maps"_s, mapArray},
@@ -271,8 +251,8 @@ int stats(Cli::Run &run)
     run.out << Qt::endl << "Maps" << Qt::endl;
     rows = {};
     for (auto it = maps.cbegin(); it != maps.cend(); ++it)
-        rows.append({it.key(), QString::number(it->first) + u" game(s)"_s,
-                     QString::number(it->second.size()) + u" player(s)"_s});
+        rows.append({it.key(), QString::number(it->games) + u" game(s)"_s,
+                     QString::number(it->players.size()) + u" player(s)"_s});
     Cli::printTable(run.out, rows, u"  "_s);
     return parser.isSet(follow) ? followOn(run, reader, *last, false) : Cli::kOk;
 }

@@ -94,6 +94,27 @@ QString plainName(QStringView name)
     return withoutColours(name);
 }
 
+Totals totalsOf(const std::deque<Game> &games)
+{
+    Totals totals;
+    for (const Game &game : games) {
+        MapTotal &map = totals.maps[game.map];
+        ++map.games;
+        for (const Player &p : game.players) {
+            map.players.insert(p.key);
+            PlayerTotal &t = totals.players[p.key];
+            t.name = p.name;
+            t.frags += p.frags;
+            t.deaths += p.deaths;
+            t.suicides += p.suicides;
+            ++t.games;
+            for (auto it = p.killsByWeapon.cbegin(); it != p.killsByWeapon.cend(); ++it)
+                t.weapons[it.key()] += it.value();
+        }
+    }
+    return totals;
+}
+
 QString gametypeName(int number)
 {
     static const char *const names[] = {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,25 @@ struct Game
 
 // A name as players read it: without its colour codes ("^1").
 QString plainName(QStringView name);
+
+// The games summed up: each player (by key) over every game, and each map.
+struct PlayerTotal
+{
+    QString name; // as last seen
+    int frags = 0, deaths = 0, suicides = 0, games = 0;
+    QMap<QString, int> weapons; // kills by means
+};
+struct MapTotal
+{
+    int games = 0;
+    QSet<QString> players; // keys
+};
+struct Totals
+{
+    QMap<QString, PlayerTotal> players;
+    QMap<QString, MapTotal> maps;
+};
+Totals totalsOf(const std::deque<Game> &games);
 
 // The gametype of a g_gametype number, by name.
 QString gametypeName(int number);

@@ -211,29 +211,13 @@ void StatsWindow::refresh()
     const auto &games = m_reader->games();
     m_summary->setText(StatsTexts::summary(int(games.size()), m_reader->lines()));
 
-    struct Total
-    {
-        QString name;
-        int frags = 0, deaths = 0, suicides = 0, games = 0;
-    };
-    QMap<QString, Total> totals;
+    const GameLog::Totals totals = GameLog::totalsOf(games);
     QMap<QString, int> weapons;
-    QMap<QString, QSet<QString>> mapPlayers;
-    for (const GameLog::Game &game : games) {
-        for (const GameLog::Player &p : game.players) {
-            Total &t = totals[p.key];
-            t.name = p.name;
-            t.frags += p.frags;
-            t.deaths += p.deaths;
-            t.suicides += p.suicides;
-            ++t.games;
-            for (auto it = p.killsByWeapon.cbegin(); it != p.killsByWeapon.cend(); ++it)
-                weapons[it.key()] += it.value();
-            mapPlayers[game.map].insert(p.key);
-        }
-    }
+    for (const GameLog::PlayerTotal &t : totals.players)
+        for (auto it = t.weapons.cbegin(); it != t.weapons.cend(); ++it)
+            weapons[it.key()] += it.value();
     m_playerModel->setRowCount(0);
-    for (const Total &t : std::as_const(totals)) {
+    for (const GameLog::PlayerTotal &t : totals.players) {
         QList<QStandardItem *> row;
         row.append(new QStandardItem(t.name));
         for (const int n : {t.frags, t.deaths}) {
@@ -294,9 +278,11 @@ void StatsWindow::refresh()
         mapChart->removeAxis(axis);
     auto *players = new QBarSet(u"Players"_s);
     QStringList maps;
-    for (auto it = mapPlayers.cbegin(); it != mapPlayers.cend(); ++it) {
+    for (auto it = totals.maps.cbegin(); it != totals.maps.cend(); ++it) {
+        if (it->players.isEmpty())
+            continue; // a game nobody played in
         maps.append(it.key());
-        *players << it->size();
+        *players << it->players.size();
     }
     auto *mapBars = new QBarSeries;
     mapBars->append(players);
