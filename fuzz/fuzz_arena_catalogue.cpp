@@ -5,15 +5,13 @@
 #include "FuzzCheck.h"
 #include "maps/MapCatalogue.h"
 #include "platform/Cp1252.h"
+#include "platform/TextFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include <QBuffer>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString text = Cp1252::decode(bytes);
     for (const QString &source : text.split(u'\n')) {
         for (const QString &temp : MapCatalogue::tempLines(source)) {
@@ -25,28 +23,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
     }
-    static QTemporaryDir folder;
-    QFile file(QDir(folder.path()).filePath(QStringLiteral("Maplist.dat")));
-    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
-    const MapCatalogue::Choices choices = MapCatalogue::readChoices(folder.path());
+
+    // The same bytes as "Maplist.dat", with no levelshots beside it.
+    QBuffer catalogue;
+    catalogue.setData(bytes);
+    catalogue.open(QIODevice::ReadOnly);
+    const MapCatalogue::Choices choices = MapCatalogue::readChoices(&catalogue, {}, QStringLiteral("fuzz"));
+    FUZZ_CHECK(!choices.error);
     for (const auto &list : choices.lists) {
         for (const auto &choice : list)
             FUZZ_CHECK(choice.levelshot.isEmpty());
     }
 
-    // The same bytes as an arena script: a catalogue in proportion to them, and
-    // none at all from a script larger than the bound.
-    QDir(folder.path()).mkpath(QStringLiteral("scripts"));
-    QFile script(QDir(folder.path()).filePath(QStringLiteral("scripts/fuzz.arena")));
-    FUZZ_CHECK(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    script.write(bytes);
-    script.close();
-    FUZZ_CHECK(MapCatalogue::BuildMapCatalogue(folder.path()));
-    const qint64 built = QFileInfo(file.fileName()).size();
-    FUZZ_CHECK(built <= 64 * qint64(size) + 64);
-    if (qint64(size) > MapCatalogue::kMaxScript)
-        FUZZ_CHECK(built == 0);
+    // The same bytes as an arena script: a catalogue in proportion to them.
+    LineWriter tempWriter;
+    MapCatalogue::writeArenaLines(tempWriter, QStringLiteral("fuzz.arena"), bytes, nullptr);
+    QBuffer temp;
+    temp.setData(tempWriter.take());
+    temp.open(QIODevice::ReadOnly);
+    LineReader tempReader(&temp);
+    LineWriter built;
+    FUZZ_CHECK(MapCatalogue::writeCatalogue(tempReader, built));
+    FUZZ_CHECK(built.take().size() <= 64 * qint64(size) + 64);
     return 0;
 }

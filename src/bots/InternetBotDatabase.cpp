@@ -3,8 +3,6 @@
 
 #include "platform/Cp1252.h"
 
-#include <QRegularExpression>
-
 namespace InternetBotDatabase {
 
 namespace {
@@ -12,9 +10,19 @@ namespace {
 // Lines end at CR LF or at CR.
 QStringList lines(const QByteArray &bytes)
 {
-    QStringList out = Cp1252::decode(bytes).split(QRegularExpression(QStringLiteral("\r\n?")));
-    if (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast();
+    const QString text = Cp1252::decode(bytes);
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'\r')
+            continue;
+        out.append(text.sliced(start, i - start));
+        if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        out.append(text.sliced(start));
     return out;
 }
 

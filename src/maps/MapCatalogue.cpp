@@ -195,6 +195,49 @@ QStringList catalogueLines(QStringView tempLine)
     return {};
 }
 
+void writeArenaLines(LineWriter &writer, const QString &name, const QByteArray &script, QStringList *leftOut)
+{
+    // An arena whose map name would give the server a command of its own is
+    // left out whole, and said.
+    QStringList block;
+    QString fault;
+    auto endBlock = [&] {
+        if (fault.isEmpty()) {
+            for (const QString &line : std::as_const(block)) {
+                writer.writeLine(line);
+                if (line == u"}")
+                    writer.endLine();
+            }
+        } else if (leftOut) {
+            leftOut->append(MapsTexts::kScriptsFolder + u'/' + name + u": "_s + fault);
+        }
+        block.clear();
+        fault.clear();
+    };
+    for (const QString &source : scriptLines(script)) {
+        for (const QString &line : tempLines(source)) {
+            if (line == u"{" && !block.isEmpty())
+                endBlock();
+            if (fault.isEmpty())
+                fault = mapNameFault(line);
+            block.append(line);
+            if (line == u"}")
+                endBlock();
+        }
+    }
+    endBlock();
+}
+
+bool writeCatalogue(LineReader &temp, LineWriter &catalogue)
+{
+    QString line;
+    while (temp.readLine(line)) {
+        for (const QString &out : catalogueLines(line))
+            catalogue.writeLine(out);
+    }
+    return !temp.hasError();
+}
+
 bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error, QStringList *leftOut)
 {
     const QDir work(workingFolder);
@@ -219,37 +262,7 @@ bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error, QStringLi
                     *error = ErrorInfo::fromFile(script, QDir::toNativeSeparators(script.fileName()));
                 return false;
             }
-            // An arena whose map name would give the server a command of its
-            // own is left out whole, and said.
-            QStringList block;
-            QString fault;
-            auto write = [&](const QStringList &lines) {
-                for (const QString &line : lines) {
-                    writer.writeLine(line);
-                    if (line == u"}")
-                        writer.endLine();
-                }
-            };
-            auto endBlock = [&] {
-                if (fault.isEmpty())
-                    write(block);
-                else if (leftOut)
-                    leftOut->append(MapsTexts::kScriptsFolder + u'/' + name + u": "_s + fault);
-                block.clear();
-                fault.clear();
-            };
-            for (const QString &source : scriptLines(bytes)) {
-                for (const QString &line : tempLines(source)) {
-                    if (line == u"{" && !block.isEmpty())
-                        endBlock();
-                    if (fault.isEmpty())
-                        fault = mapNameFault(line);
-                    block.append(line);
-                    if (line == u"}")
-                        endBlock();
-                }
-            }
-            endBlock();
+            writeArenaLines(writer, name, bytes, leftOut);
         }
         if (!writer.flush())
             return fail(temp, error);
@@ -266,12 +279,7 @@ bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error, QStringLi
     {
         LineReader reader(&temp);
         LineWriter writer(&catalogue);
-        QString line;
-        while (reader.readLine(line)) {
-            for (const QString &out : catalogueLines(line))
-                writer.writeLine(out);
-        }
-        if (reader.hasError()) {
+        if (!writeCatalogue(reader, writer)) {
             if (error)
                 *error = {QDir::toNativeSeparators(temp.fileName()), reader.errorString(),
                           reader.errorNumber()};
@@ -321,25 +329,32 @@ QString levelshotFor(const QString &mapName, const QStringList &sortedFiles)
 
 Choices readChoices(const QString &workingFolder)
 {
-    Choices result;
     const QDir work(workingFolder);
     // One listing of the folder, in name order, serves every lookup.
     QStringList files =
         QDir(work.filePath(MapsTexts::kLevelshotsFolder)).entryList(QDir::Files, QDir::Unsorted);
     std::sort(files.begin(), files.end());
+    QFile catalogue(work.filePath(MapsTexts::kMapCatalogue));
+    if (!catalogue.open(QIODevice::ReadOnly)) {
+        Choices result = readChoices(nullptr, files, QString());
+        result.error = ErrorInfo::fromFile(catalogue, QDir::toNativeSeparators(catalogue.fileName()));
+        return result;
+    }
+    return readChoices(&catalogue, files, QDir::toNativeSeparators(catalogue.fileName()));
+}
+
+Choices readChoices(QIODevice *catalogue, const QStringList &files, const QString &shownName)
+{
+    Choices result;
     for (const QString &file : files) {
         const qsizetype dot = file.indexOf(u'.');
         if (dot <= 0)
             continue; // a name without a "." names no map
         result.lists[ALL_Maps].append({file.left(dot), MapsTexts::kQuakeMap, file});
     }
-
-    QFile catalogue(work.filePath(MapsTexts::kMapCatalogue));
-    if (!catalogue.open(QIODevice::ReadOnly)) {
-        result.error = ErrorInfo::fromFile(catalogue, QDir::toNativeSeparators(catalogue.fileName()));
+    if (!catalogue)
         return result;
-    }
-    if (catalogue.size() == 0) {
+    if (catalogue->size() == 0) {
         result.empty = true;
         return result;
     }
@@ -353,7 +368,7 @@ Choices readChoices(const QString &workingFolder)
         {QLatin1StringView("overload"), Overload_Maps},
         {QLatin1StringView("harvester"), Harvester_Maps},
     };
-    LineReader reader(&catalogue);
+    LineReader reader(catalogue);
     QString line;
     MapChoice record;
     bool hasMap = false;
@@ -390,8 +405,7 @@ Choices readChoices(const QString &workingFolder)
         }
     }
     if (reader.hasError())
-        result.error = ErrorInfo{QDir::toNativeSeparators(catalogue.fileName()), reader.errorString(),
-                                 reader.errorNumber()};
+        result.error = ErrorInfo{shownName, reader.errorString(), reader.errorNumber()};
     for (QList<MapChoice> &list : result.lists)
         std::stable_sort(list.begin(), list.end(), [](const MapChoice &a, const MapChoice &b) {
             return a.map_name.compare(b.map_name, Qt::CaseInsensitive) < 0;

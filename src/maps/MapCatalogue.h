@@ -9,7 +9,10 @@
 
 #include <optional>
 
+class LineReader;
+class LineWriter;
 class QImage;
+class QIODevice;
 
 #include <array>
 #include <optional>
@@ -40,6 +43,11 @@ constexpr qint64 kMaxScript = 1024 * 1024;
 // leftOut gets "scripts/FILE: the map "NAME" holds ..." for it.
 bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error = nullptr,
                        QStringList *leftOut = nullptr);
+// Its two steps, on any device: the "Maplist.tmp" lines of one arena script
+// (scripts/NAME, its bytes), and the catalogue lines of "Maplist.tmp". False
+// when "Maplist.tmp" could not be read (the reader says why).
+void writeArenaLines(LineWriter &temp, const QString &name, const QByteArray &script, QStringList *leftOut);
+bool writeCatalogue(LineReader &temp, LineWriter &catalogue);
 
 // One map the editor offers.
 struct MapChoice
@@ -82,6 +90,9 @@ struct Choices
 // Reads "Maplist.dat" and the levelshots folder of the working folder; each
 // list sorted by map name. The levelshots folder is listed once.
 Choices readChoices(const QString &workingFolder);
+// The same from a catalogue already open (none: the levelshots alone) and the
+// levelshots folder's file names in name order; shownName names it in an error.
+Choices readChoices(QIODevice *catalogue, const QStringList &sortedLevelshots, const QString &shownName);
 
 // The levelshot of a map among a folder's file names (name order): the first
 // whose name is the map name followed by "."; kept only when it ends ".jpg" or ".tga".

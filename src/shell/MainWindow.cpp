@@ -159,7 +159,7 @@ MainWindow::MainWindow(AppContext &context, SettingsDialog &settings, QWidget *p
     };
     for (const auto &[key, delta] : tabKeys) {
         auto *shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [this, delta] {
+        connect(shortcut, &QShortcut::activated, this, [this, delta = delta] {
             if (!m_tabs->isVisible())
                 return;
             const QWidget *focus = QApplication::focusWidget();
@@ -296,7 +296,7 @@ void MainWindow::registerShellCommands()
         {u"MnuHelp_"_s + kNewsSiteName + u"Website"_s, kNewsWebsite},
     };
     for (const auto &[name, address] : sites)
-        m_commands.add({name, {}, [this, address] { openUrlOrSay(m_context.services, this, address); }});
+        m_commands.add({name, {}, [this, address = address] { openUrlOrSay(m_context.services, this, address); }});
 }
 
 void MainWindow::setDocumentShown(bool shown)
