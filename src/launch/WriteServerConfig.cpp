@@ -111,18 +111,23 @@ constexpr std::array<char, 128> kLower = [] {
     return table;
 }();
 
-// A file made in memory and put in place whole at the end (a new file renamed
-// over the old one), so that a config refused halfway or a write that fails
-// leaves the old file as it was. It can hold the rcon password: it is for its
-// owner alone.
+// A file written beside its place and put there whole at the end (the new
+// file renamed over the old one), so that a config refused halfway or a write
+// that fails leaves the old file as it was. It can hold the rcon password: it
+// is for its owner alone.
 class OutputFile
 {
 public:
     OutputFile(const QString &path, QStringList &narrowed)
         : m_path(path)
         , m_narrowed(narrowed)
+        , m_file(path, 0600)
     {
-        m_writer = std::make_unique<LineWriter>();
+        // Written a piece at a time: a config of any size costs no more memory
+        // than one piece. What cannot be opened is said at commit().
+        if (!m_file.open(&m_openError))
+            m_opened = false;
+        m_writer = std::make_unique<LineWriter>(m_opened ? m_file.device() : nullptr);
     }
     void line(const QString &text) { m_writer->writeLine(text); }
     // set_type, the cvar in lower case and the quoted value, with one trailing blank.
@@ -158,8 +163,13 @@ public:
     // Writes the file; false with error() when that failed.
     bool commit()
     {
-        const QByteArray bytes = m_writer->take();
+        const QString shown = QDir::toNativeSeparators(m_path);
+        if (!m_opened)
+            return fail(ErrorInfo{shown, m_openError, 0});
+        const bool written = m_writer->flush();
         m_writer.reset();
+        if (!written)
+            return fail(ErrorInfo{shown, m_file.device()->errorString(), 0});
         // An old file others could read is said to be theirs no longer.
         const QFileInfo old(m_path);
         const bool wider = old.exists() && !old.isSymLink() &&
@@ -167,8 +177,8 @@ public:
                                                  QFileDevice::ReadOther | QFileDevice::WriteOther));
         QString reason;
         // Made again at every start: renamed into place without waiting for the disk.
-        if (!FileSafety::replace(m_path, bytes, 0600, std::nullopt, &reason, FileSafety::Durability::Unsynced))
-            return fail(ErrorInfo{QDir::toNativeSeparators(m_path), reason, 0});
+        if (!m_file.commit(&reason, FileSafety::Durability::Unsynced))
+            return fail(ErrorInfo{shown, reason, 0});
         if (wider)
             m_narrowed.append(m_path);
         return true;
@@ -221,9 +231,12 @@ private:
     void put(QStringView text) { m_writer->write(text); }
     void put(const QString &text) { m_writer->write(text); }
 
-    QFile m_file;
     QString m_path;
     QStringList &m_narrowed;
+    FileSafety::Replacement m_file;
+    bool m_opened = true;
+    QString m_openError;
+    // After the file: written out, or given up, before the file goes.
     std::unique_ptr<LineWriter> m_writer;
     std::optional<ErrorInfo> m_error;
 };
@@ -412,7 +425,11 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
     out.emptyLine();
 
     out.line(marker(u"ADDBOTS"_s));
-    for (const ConfigItem &item : document.section(SectionId::Manual_Bots)->rows()) {
+    const QList<ConfigItem> &bots = document.section(SectionId::Manual_Bots)->rows();
+    for (qsizetype i = 0; i < bots.size(); ++i) {
+        if (i + kRowsAhead < bots.size())
+            prefetchRow(bots[i + kRowsAhead]);
+        const ConfigItem &item = bots[i];
         const auto &bot = std::get<BotRow>(item);
         if (!ConsoleName::rowIsClean(SectionId::Manual_Bots, item))
             return refuse();

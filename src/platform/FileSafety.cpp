@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -92,45 +93,95 @@ QString notRegular(const QString &path)
     return kindOf(st.st_mode);
 }
 
+Replacement::Replacement(const QString &path, mode_t mode, std::optional<gid_t> group)
+    : m_path(path)
+    , m_mode(mode)
+    , m_group(group)
+{
+}
+
+Replacement::~Replacement()
+{
+    abandon();
+}
+
+void Replacement::abandon()
+{
+    if (m_fd < 0)
+        return;
+    m_device.close();
+    ::close(m_fd);
+    ::unlink(m_temp.constData());
+    m_fd = -1;
+}
+
+bool Replacement::open(QString *error)
+{
+    auto fail = [&](int number) {
+        abandon();
+        if (error)
+            *error = systemReason(number);
+        return false;
+    };
+    const QFileInfo target(m_path);
+    m_temp = QFile::encodeName(QDir(target.path()).filePath(u'.' + target.fileName() + u".XXXXXX"_s));
+    // mkstemp makes a new file of its own (O_EXCL): nothing already there is opened.
+    m_fd = ::mkstemp(m_temp.data());
+    if (m_fd < 0)
+        return fail(errno);
+    mode_t mode = m_mode;
+    if (m_group && ::fchown(m_fd, uid_t(-1), *m_group) != 0)
+        mode &= ~mode_t(S_IRWXG); // the group stays ours: it gets nothing
+    if (::fchmod(m_fd, mode) != 0)
+        return fail(errno);
+    if (!m_device.open(m_fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return fail(EBADF);
+    return true;
+}
+
+bool Replacement::commit(QString *error, Durability durability)
+{
+    auto fail = [&](int number) {
+        abandon();
+        if (error)
+            *error = systemReason(number);
+        return false;
+    };
+    if (m_fd < 0)
+        return fail(EBADF);
+    m_device.close();
+    if (durability == Durability::Synced && ::fsync(m_fd) != 0)
+        return fail(errno);
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0) {
+        const int number = errno;
+        ::unlink(m_temp.constData());
+        if (error)
+            *error = systemReason(number);
+        return false;
+    }
+    if (::rename(m_temp.constData(), QFile::encodeName(m_path).constData()) != 0) {
+        const int number = errno;
+        ::unlink(m_temp.constData());
+        if (error)
+            *error = systemReason(number);
+        return false;
+    }
+    return true;
+}
+
 bool replace(const QString &path, const QByteArray &bytes, mode_t mode, std::optional<gid_t> group,
              QString *error, Durability durability)
 {
-    auto fail = [error](const QString &reason) {
-        if (error)
-            *error = reason;
+    Replacement file(path, mode, group);
+    if (!file.open(error))
         return false;
-    };
-    const QFileInfo target(path);
-    QByteArray temp =
-        QFile::encodeName(QDir(target.path()).filePath(u'.' + target.fileName() + u".XXXXXX"_s));
-    // mkstemp makes a new file of its own (O_EXCL): nothing already there is opened.
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return fail(systemReason(errno));
-    auto abandon = [&](int number) {
-        ::close(fd);
-        ::unlink(temp.constData());
-        return fail(systemReason(number));
-    };
-    if (group && ::fchown(fd, uid_t(-1), *group) != 0)
-        mode &= ~mode_t(S_IRWXG); // the group stays ours: it gets nothing
-    if (::fchmod(fd, mode) != 0)
-        return abandon(errno);
-    if (!writeAll(fd, bytes))
-        return abandon(errno ? errno : ENOSPC);
-    if (durability == Durability::Synced && ::fsync(fd) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0) {
-        const int number = errno;
-        ::unlink(temp.constData());
-        return fail(systemReason(number));
+    if (!writeAll(file.fd(), bytes)) {
+        if (error)
+            *error = systemReason(errno ? errno : ENOSPC);
+        return false;
     }
-    if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int number = errno;
-        ::unlink(temp.constData());
-        return fail(systemReason(number));
-    }
-    return true;
+    return file.commit(error, durability);
 }
 
 std::optional<ErrorInfo> openAppending(QFile &file, mode_t mode)

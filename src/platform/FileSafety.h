@@ -39,6 +39,37 @@ bool replace(const QString &path, const QByteArray &bytes, mode_t mode,
              std::optional<gid_t> group = std::nullopt, QString *error = nullptr,
              Durability durability = Durability::Synced);
 
+// The same, written a piece at a time through device(): the new file beside
+// path takes its place at commit(), and is removed if that never comes.
+class Replacement
+{
+public:
+    Replacement(const QString &path, mode_t mode, std::optional<gid_t> group = std::nullopt);
+    ~Replacement();
+    Replacement(const Replacement &) = delete;
+    Replacement &operator=(const Replacement &) = delete;
+
+    // Makes the new file; false, with the system's reason, when it cannot be made.
+    bool open(QString *error = nullptr);
+    // Where its bytes go (unbuffered); only after a successful open().
+    QIODevice *device() { return &m_device; }
+    // Its descriptor, for a caller that writes it itself.
+    int fd() const { return m_fd; }
+    // Puts the new file in place of path; false, with the reason, when that
+    // failed (the new file is then gone and path as it was).
+    bool commit(QString *error = nullptr, Durability durability = Durability::Synced);
+
+private:
+    void abandon();
+
+    QString m_path;
+    mode_t m_mode;
+    std::optional<gid_t> m_group;
+    QByteArray m_temp;
+    int m_fd = -1;
+    QFile m_device;
+};
+
 // Opens path to append to it, creating it with mode; a link at path is refused,
 // never followed.
 std::optional<ErrorInfo> openAppending(QFile &file, mode_t mode);

@@ -407,6 +407,8 @@ private Q_SLOTS:
                  qPrintable(r.last_error_message));
         QCOMPARE(readBytes(out("Fragkit.cfg")), QByteArray("the last config\r\n"));
         QVERIFY(!QFile::exists(out("pbsv.cfg")));
+        // Nothing of the config begun is left beside it.
+        QCOMPARE(QDir(out("")).entryList(QDir::Files | QDir::Hidden), QStringList{"Fragkit.cfg"});
     }
 
     // A link someone left at Fragkit.cfg is replaced by the new file, never
