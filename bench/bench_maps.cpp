@@ -13,6 +13,7 @@
 #include "maps/MapChoiceModel.h"
 #include "maps/MapScanner.h"
 #include "platform/TextFile.h"
+#include "platform/TimeZone.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -347,6 +348,8 @@ void benchTga()
 
 int main(int argc, char *argv[])
 {
+    // As the programs do: the scan and its baselines alike.
+    TimeZone::settle();
     QCoreApplication app(argc, argv);
     benchTga();
     benchEditorLists();

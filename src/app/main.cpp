@@ -5,6 +5,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
+#include "platform/TimeZone.h"
 #include "shell/DesktopIdentity.h"
 #include "shell/FragkitWindows.h"
 #include "shell/MainWindow.h"
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    TimeZone::settle();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("fragkit"));
     QApplication::setApplicationVersion(programVersion());

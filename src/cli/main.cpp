@@ -2,6 +2,7 @@
 #include "cli/FragkitCli.h"
 #include "platform/BuildInfo.h"
 #include "platform/KeychainCredentials.h"
+#include "platform/TimeZone.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    TimeZone::settle();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("fragkit"));
     QCoreApplication::setApplicationVersion(programVersion());

@@ -238,6 +238,39 @@ bool writeCatalogue(LineReader &temp, LineWriter &catalogue)
     return !temp.hasError();
 }
 
+namespace {
+
+// The catalogue of a "Maplist.tmp" written and closed; it is removed once the
+// catalogue is whole.
+bool catalogueOfTemp(const QDir &work, QFile &temp, ErrorInfo *error)
+{
+    QFile catalogue(work.filePath(MapsTexts::kMapCatalogue));
+    if (!catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(catalogue, error);
+    if (!temp.open(QIODevice::ReadOnly))
+        return fail(temp, error);
+    {
+        LineReader reader(&temp);
+        LineWriter writer(&catalogue);
+        if (!writeCatalogue(reader, writer)) {
+            if (error)
+                *error = {QDir::toNativeSeparators(temp.fileName()), reader.errorString(),
+                          reader.errorNumber()};
+            return false;
+        }
+        if (!writer.flush())
+            return fail(catalogue, error);
+    }
+    temp.close();
+    catalogue.close();
+    if (catalogue.error() != QFileDevice::NoError)
+        return fail(catalogue, error);
+    temp.remove();
+    return true;
+}
+
+} // namespace
+
 bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error, QStringList *leftOut)
 {
     const QDir work(workingFolder);
@@ -270,30 +303,19 @@ bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error, QStringLi
     temp.close();
     if (temp.error() != QFileDevice::NoError)
         return fail(temp, error);
+    return catalogueOfTemp(work, temp, error);
+}
 
-    QFile catalogue(work.filePath(MapsTexts::kMapCatalogue));
-    if (!catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(catalogue, error);
-    if (!temp.open(QIODevice::ReadOnly))
+bool WriteMapCatalogue(const QString &workingFolder, const QByteArray &tempLines, ErrorInfo *error)
+{
+    const QDir work(workingFolder);
+    QFile temp(work.filePath(MapsTexts::kMapCatalogueTemp));
+    if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate) || temp.write(tempLines) != tempLines.size())
         return fail(temp, error);
-    {
-        LineReader reader(&temp);
-        LineWriter writer(&catalogue);
-        if (!writeCatalogue(reader, writer)) {
-            if (error)
-                *error = {QDir::toNativeSeparators(temp.fileName()), reader.errorString(),
-                          reader.errorNumber()};
-            return false;
-        }
-        if (!writer.flush())
-            return fail(catalogue, error);
-    }
     temp.close();
-    catalogue.close();
-    if (catalogue.error() != QFileDevice::NoError)
-        return fail(catalogue, error);
-    temp.remove();
-    return true;
+    if (temp.error() != QFileDevice::NoError)
+        return fail(temp, error);
+    return catalogueOfTemp(work, temp, error);
 }
 
 QString gametypeOfList(int list)

@@ -43,6 +43,10 @@ constexpr qint64 kMaxScript = 1024 * 1024;
 // leftOut gets "scripts/FILE: the map "NAME" holds ..." for it.
 bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error = nullptr,
                        QStringList *leftOut = nullptr);
+// The same from the "Maplist.tmp" lines of the scripts, already made
+// (writeArenaLines of each, in name order), as the scanner makes them while it
+// reads the archives.
+bool WriteMapCatalogue(const QString &workingFolder, const QByteArray &tempLines, ErrorInfo *error = nullptr);
 // Its two steps, on any device: the "Maplist.tmp" lines of one arena script
 // (scripts/NAME, its bytes), and the catalogue lines of "Maplist.tmp". False
 // when "Maplist.tmp" could not be read (the reader says why).

@@ -638,6 +638,13 @@ void MapScanner::take(qsizetype index)
         }
         ::fchmod(file.handle(), 0644);
         file.close();
+        if (m_kind == Kind::Maps && w.destination.startsWith(kScriptsFolder + u'/')) {
+            Archive::Arena arena{w.destination.mid(kScriptsFolder.size() + 1), {}, {}};
+            LineWriter lines;
+            MapCatalogue::writeArenaLines(lines, arena.file, *bytes, &arena.leftOut);
+            arena.lines = lines.take();
+            out.arenas.append(std::move(arena));
+        }
     }
 }
 
@@ -688,7 +695,20 @@ void MapScanner::complete()
     if (m_kind == Kind::Maps) {
         if (m_wantsBaseArenas && !m_foundBaseArenas)
             outcome.notices.append(noArenaList(QDir::toNativeSeparators(m_gameFolder)));
-        if (!MapCatalogue::BuildMapCatalogue(fresh, &error, &leftOut)) {
+        // The scripts in name order, as a listing of the folder would give them.
+        QList<const Archive::Arena *> arenas;
+        for (const Archive &archive : m_archives) {
+            for (const Archive::Arena &arena : archive.arenas)
+                arenas.append(&arena);
+        }
+        std::sort(arenas.begin(), arenas.end(),
+                  [](const Archive::Arena *a, const Archive::Arena *b) { return a->file < b->file; });
+        QByteArray temp;
+        for (const Archive::Arena *arena : std::as_const(arenas)) {
+            temp += arena->lines;
+            leftOut += arena->leftOut;
+        }
+        if (!MapCatalogue::WriteMapCatalogue(fresh, temp, &error)) {
             writeFailed(error);
             return;
         }

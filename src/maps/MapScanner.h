@@ -156,6 +156,15 @@ private:
         qint64 taken = 0;
         std::optional<ErrorInfo> writeError;
         bool read = false; // its data is taken, or it has none to give
+        // Of a maps scan: the catalogue lines of each arena script it wrote,
+        // made while its bytes are at hand, and the arenas left out of them.
+        struct Arena
+        {
+            QString file; // in the scripts folder
+            QByteArray lines;
+            QStringList leftOut;
+        };
+        QList<Arena> arenas;
     };
 
     // The two passes of the workers, each over every archive.
