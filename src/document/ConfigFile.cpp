@@ -46,9 +46,9 @@ bool parseRow(QByteArrayView line, RowKind kind, ConfigItem &row, qsizetype &fie
         fieldCount = 1;
         return false;
     }
-    QString rest = Cp1252::decode(line.sliced(firstSep + 1));
+    const QByteArrayView rest = line.sliced(firstSep + 1);
     auto take = [&](auto &&typed) {
-        const bool ok = typed.assignJoined(std::move(rest));
+        const bool ok = typed.assignDecoded(rest);
         if (ok)
             row = std::move(typed);
         else // counted only for the message

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/Cp1252.h"
+
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 // N text fields kept in one string, joined by the file's field separator "¤".
@@ -15,10 +19,13 @@ template <std::size_t N> class PackedFields
 {
 public:
     static constexpr char16_t kSeparator = 0x00A4;
+    static constexpr unsigned char kSeparatorByte = 0xA4;
     static constexpr std::size_t fieldCount() { return N; }
 
+    // Every empty row shares one text: a row made only to be filled (as each
+    // line of a document read is) costs no allocation of its own.
     PackedFields()
-        : m_text(int(N - 1), QChar(kSeparator))
+        : m_text(emptyText())
     {
         for (std::size_t i = 0; i < N; ++i)
             m_ends[i] = int(i);
@@ -61,6 +68,28 @@ public:
         return true;
     }
 
+    // The same from the line's bytes in Windows-1252, whose separator is the
+    // one byte 0xA4: found by memchr, then only the N fields decoded.
+    bool assignDecoded(QByteArrayView bytes)
+    {
+        const char *data = bytes.data();
+        const qsizetype size = bytes.size();
+        qsizetype from = 0;
+        for (std::size_t found = 0; found < N - 1; ++found) {
+            const void *at = size > from ? std::memchr(data + from, kSeparatorByte, std::size_t(size - from)) : nullptr;
+            if (!at)
+                return false;
+            m_ends[found] = int(static_cast<const char *>(at) - data);
+            from = m_ends[found] + 1;
+        }
+        const void *at = size > from ? std::memchr(data + from, kSeparatorByte, std::size_t(size - from)) : nullptr;
+        m_ends[N - 1] = int(at ? static_cast<const char *>(at) - data : size);
+        QString text;
+        Cp1252::appendDecoded(text, bytes.first(m_ends[N - 1]));
+        m_text = std::move(text);
+        return true;
+    }
+
     QStringView field(std::size_t i) const
     {
         const int start = i == 0 ? 0 : m_ends[i - 1] + 1;
@@ -91,6 +120,12 @@ public:
     }
 
 private:
+    static const QString &emptyText()
+    {
+        static const QString text(int(N - 1), QChar(kSeparator));
+        return text;
+    }
+
     QString m_text;
     std::array<int, N> m_ends{}; // end of each field in m_text
 };

@@ -33,8 +33,12 @@ QStringList list(const QString &folder)
 {
     if (folder.isEmpty())
         return {};
-    QStringList names = QDir(folder).entryList({QStringLiteral("*.cfg")}, QDir::Files, QDir::Name);
-    names.removeIf(isGeneratedConfig);
+    // Filtered here rather than by a name pattern, which QDir would compile
+    // into a regular expression at every listing (on every switch of document).
+    QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    names.removeIf([](const QString &name) {
+        return !name.endsWith(QStringLiteral(".cfg"), Qt::CaseInsensitive) || isGeneratedConfig(name);
+    });
     return names;
 }
 
