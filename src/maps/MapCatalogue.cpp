@@ -105,6 +105,8 @@ QString valueOf(const QString &line)
 // sentence; empty for any other line, and for a name that can.
 QString mapNameFault(QStringView tempLine)
 {
+    if (!tempLine.startsWith(QLatin1StringView("map")))
+        return {}; // nearly every line: decided without making its catalogue line
     const QStringList lines = catalogueLines(tempLine);
     if (lines.size() != 1 || !lines.first().startsWith(QLatin1StringView("map")))
         return {};
