@@ -84,8 +84,8 @@ public:
         }
         const void *at = size > from ? std::memchr(data + from, kSeparatorByte, std::size_t(size - from)) : nullptr;
         m_ends[N - 1] = int(at ? static_cast<const char *>(at) - data : size);
-        QString text;
-        Cp1252::appendDecoded(text, bytes.first(m_ends[N - 1]));
+        QString text(m_ends[N - 1], Qt::Uninitialized);
+        Cp1252::decodeInto(bytes.first(m_ends[N - 1]), reinterpret_cast<char16_t *>(text.data()));
         m_text = std::move(text);
         return true;
     }

@@ -86,7 +86,11 @@ void appendDecoded(QString &out, QByteArrayView bytes)
 {
     const qsizetype start = out.size();
     out.resize(start + bytes.size());
-    char16_t *dst = reinterpret_cast<char16_t *>(out.data()) + start;
+    decodeInto(bytes, reinterpret_cast<char16_t *>(out.data()) + start);
+}
+
+void decodeInto(QByteArrayView bytes, char16_t *dst)
+{
     const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n; ++i) {

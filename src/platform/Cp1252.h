@@ -14,6 +14,8 @@ namespace Cp1252 {
 
 QString decode(QByteArrayView bytes);
 void appendDecoded(QString &out, QByteArrayView bytes);
+// The same into room for bytes.size() characters.
+void decodeInto(QByteArrayView bytes, char16_t *dst);
 
 // Characters that the code page cannot hold become "?". One byte per character:
 // encodeInto writes text.size() bytes at dst.
