@@ -103,8 +103,9 @@ void decodeInto(QByteArrayView bytes, char16_t *dst)
 
 QString decode(QByteArrayView bytes)
 {
-    QString out;
-    appendDecoded(out, bytes);
+    // Made at its exact size: a resize would give it room to grow that it never uses.
+    QString out(bytes.size(), Qt::Uninitialized);
+    decodeInto(bytes, reinterpret_cast<char16_t *>(out.data()));
     return out;
 }
 
