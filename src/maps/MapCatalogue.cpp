@@ -308,12 +308,16 @@ bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error, QStringLi
     return catalogueOfTemp(work, temp, error);
 }
 
-bool WriteMapCatalogue(const QString &workingFolder, const QByteArray &tempLines, ErrorInfo *error)
+bool WriteMapCatalogue(const QString &workingFolder, const QList<QByteArrayView> &tempLines, ErrorInfo *error)
 {
     const QDir work(workingFolder);
     QFile temp(work.filePath(MapsTexts::kMapCatalogueTemp));
-    if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate) || temp.write(tempLines) != tempLines.size())
+    if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(temp, error);
+    for (const QByteArrayView piece : tempLines) {
+        if (temp.write(piece.data(), piece.size()) != piece.size())
+            return fail(temp, error);
+    }
     temp.close();
     if (temp.error() != QFileDevice::NoError)
         return fail(temp, error);

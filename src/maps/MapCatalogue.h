@@ -3,6 +3,7 @@
 
 #include "platform/ErrorInfo.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,7 +47,8 @@ bool BuildMapCatalogue(const QString &workingFolder, ErrorInfo *error = nullptr,
 // The same from the "Maplist.tmp" lines of the scripts, already made
 // (writeArenaLines of each, in name order), as the scanner makes them while it
 // reads the archives.
-bool WriteMapCatalogue(const QString &workingFolder, const QByteArray &tempLines, ErrorInfo *error = nullptr);
+bool WriteMapCatalogue(const QString &workingFolder, const QList<QByteArrayView> &tempLines,
+                       ErrorInfo *error = nullptr);
 // Its two steps, on any device: the "Maplist.tmp" lines of one arena script
 // (scripts/NAME, its bytes), and the catalogue lines of "Maplist.tmp". False
 // when "Maplist.tmp" could not be read (the reader says why).

@@ -383,6 +383,8 @@ void MapScanner::start(Kind kind)
         m_pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     }
     m_stop = false;
+    m_arenaBytes = 0;
+    m_arenasOnDisk = false;
     m_pending = m_jobs.size();
     if (m_pending == 0) {
         plan();
@@ -638,12 +640,15 @@ void MapScanner::take(qsizetype index)
         }
         ::fchmod(file.handle(), 0644);
         file.close();
-        if (m_kind == Kind::Maps && w.destination.startsWith(kScriptsFolder + u'/')) {
+        if (m_kind == Kind::Maps && w.destination.startsWith(kScriptsFolder + u'/') && !m_arenasOnDisk) {
             Archive::Arena arena{w.destination.mid(kScriptsFolder.size() + 1), {}, {}};
             LineWriter lines;
             MapCatalogue::writeArenaLines(lines, arena.file, *bytes, &arena.leftOut);
             arena.lines = lines.take();
-            out.arenas.append(std::move(arena));
+            if (m_arenaBytes.fetch_add(arena.lines.size()) + arena.lines.size() > m_arenaMemory)
+                m_arenasOnDisk = true;
+            else
+                out.arenas.append(std::move(arena));
         }
     }
 }
@@ -697,18 +702,21 @@ void MapScanner::complete()
             outcome.notices.append(noArenaList(QDir::toNativeSeparators(m_gameFolder)));
         // The scripts in name order, as a listing of the folder would give them.
         QList<const Archive::Arena *> arenas;
-        for (const Archive &archive : m_archives) {
-            for (const Archive::Arena &arena : archive.arenas)
+        for (Archive &archive : m_archives) {
+            if (m_arenasOnDisk)
+                archive.arenas.clear();
+            for (const Archive::Arena &arena : std::as_const(archive.arenas))
                 arenas.append(&arena);
         }
         std::sort(arenas.begin(), arenas.end(),
                   [](const Archive::Arena *a, const Archive::Arena *b) { return a->file < b->file; });
-        QByteArray temp;
+        QList<QByteArrayView> temp;
         for (const Archive::Arena *arena : std::as_const(arenas)) {
-            temp += arena->lines;
+            temp.append(arena->lines);
             leftOut += arena->leftOut;
         }
-        if (!MapCatalogue::WriteMapCatalogue(fresh, temp, &error)) {
+        if (m_arenasOnDisk ? !MapCatalogue::BuildMapCatalogue(fresh, &error, &leftOut)
+                           : !MapCatalogue::WriteMapCatalogue(fresh, temp, &error)) {
             writeFailed(error);
             return;
         }

@@ -88,6 +88,11 @@ public:
 
     // The most one scan may write.
     void setScanBudget(qint64 bytes) { m_scanBudget = bytes; }
+    // The most catalogue lines a maps scan keeps in memory, made as the scripts
+    // are read; past it, the catalogue is made from the scripts written, as a
+    // scan of scripts that blow up into lines would otherwise fill the memory.
+    static constexpr qint64 kDefaultArenaMemory = 64 * 1024 * 1024;
+    void setArenaMemory(qint64 bytes) { m_arenaMemory = bytes; }
     // Called on the scanner's thread once every archive is listed and before
     // any is read: where a test changes the files between the passes, as
     // someone else's program could.
@@ -201,6 +206,9 @@ private:
     std::atomic<bool> m_stop{false};
     std::unique_ptr<QThreadPool> m_pool;
     qint64 m_scanBudget = kDefaultScanBudget;
+    qint64 m_arenaMemory = kDefaultArenaMemory;
+    std::atomic<qint64> m_arenaBytes{0};
+    std::atomic<bool> m_arenasOnDisk{false}; // over m_arenaMemory: read back from the scripts
     std::function<void()> m_betweenPasses;
     QString m_budgetNote; // why the setting was not taken
     Outcome m_outcome;

@@ -218,6 +218,33 @@ private Q_SLOTS:
         verifyNothingLeftBehind();
     }
 
+    // Scripts that blow up into many lines (a brace pair is seven bytes of
+    // them): past the bound of lines kept in memory, the catalogue is made from
+    // the scripts written, and it is the same, left-out names and all.
+    void catalogueLinesPastTheirBoundAreMadeFromTheScripts()
+    {
+        QByteArray braces;
+        for (int i = 0; i < 50000; ++i)
+            braces += "{}";
+        QVERIFY(ZipWriter()
+                    .add("scripts/braces.arena", braces)
+                    .add("scripts/evil.arena", "{\nmap \"oa;quit\"\n}\n{\nmap \"goodmap\"\ntype \"ffa\"\n}\n")
+                    .save(game("baseq3/zz-braces.pk3")));
+        const MapScanner::Outcome kept = scan(MapScanner::Kind::Maps);
+        QCOMPARE(int(kept.status), int(Status::Complete));
+        const QByteArray catalogue = readBytes(work("Maplist.dat"));
+        QVERIFY(catalogue.size() > 300000 && catalogue.contains("goodmap") && !catalogue.contains("quit"));
+
+        MapScanner scanner(m_game, m_work);
+        scanner.setArenaMemory(1024);
+        const MapScanner::Outcome readBack = scanner.run(MapScanner::Kind::Maps);
+        QCOMPARE(int(readBack.status), int(Status::Complete));
+        QCOMPARE(readBack.notices, kept.notices);
+        QVERIFY(readBack.notices.join(u'\n').contains("zz-braces.pk3: scripts/evil.arena: the map"));
+        FRAGKIT_COMPARE_BYTES(readBytes(work("Maplist.dat")), catalogue);
+        verifyNothingLeftBehind();
+    }
+
     void openArenaKeepsItsArenaListInBaseoa()
     {
         const QString openArena = m_tmp.filePath("openarena") + u'/';
