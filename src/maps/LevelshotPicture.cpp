@@ -7,8 +7,8 @@
 #include "maps/MapsTexts.h"
 #include "maps/PakArchive.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
@@ -25,17 +25,12 @@ QImage readLevelshot(const QString &workingFolder, const QString &file, QString 
         LoadTGA tga;
         return tga.load(path, error) ? tga.image() : QImage();
     }
-    QFile picture(path);
-    if (!picture.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = picture.errorString();
+    const std::optional<QByteArray> bytes = LoadTGA::readFile(path, error);
+    if (!bytes)
         return {};
-    }
-    if (picture.size() > LoadTGA::kMaxFile) {
-        if (error)
-            *error = QStringLiteral("the file is larger than %1 MiB").arg(LoadTGA::kMaxFile / (1024 * 1024));
-        return {};
-    }
+    QBuffer picture;
+    picture.setData(*bytes);
+    picture.open(QIODevice::ReadOnly);
     // The size the header gives is looked at before any pixel is decoded.
     QImageReader reader(&picture, "JPG");
     const QSize size = reader.size();
@@ -44,9 +39,9 @@ QImage readLevelshot(const QString &workingFolder, const QString &file, QString 
             *error = QStringLiteral("the picture is larger than %1 by %1 pixels").arg(LoadTGA::kMaxSide);
         return {};
     }
-    if (qint64(size.width()) * size.height() > picture.size() * kPixelsPerJpegByte) {
+    if (qint64(size.width()) * size.height() > bytes->size() * kPixelsPerJpegByte) {
         if (error)
-            *error = QStringLiteral("the picture is larger than its %1 bytes could hold").arg(picture.size());
+            *error = QStringLiteral("the picture is larger than its %1 bytes could hold").arg(bytes->size());
         return {};
     }
     QImage image = reader.read();

@@ -8,7 +8,6 @@
 #include "maps/MapsTexts.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <csetjmp>
 #include <cstdio>
@@ -142,7 +141,7 @@ std::optional<QByteArray> pictureAsPng(const QByteArray &bytes, bool jpeg, QStri
 {
     if (bytes.size() > LoadTGA::kMaxFile) {
         if (error)
-            *error = u"the file is larger than %1 MiB"_s.arg(LoadTGA::kMaxFile / (1024 * 1024));
+            *error = LoadTGA::tooLargeText();
         return std::nullopt;
     }
     Rgb picture;
@@ -153,11 +152,8 @@ std::optional<QByteArray> pictureAsPng(const QByteArray &bytes, bool jpeg, QStri
         picture = std::move(*decoded);
     } else {
         LoadTGA tga;
-        if (!tga.decode(bytes)) {
-            if (error)
-                *error = u"not a TGA picture this program can read"_s;
+        if (!tga.decode(bytes, error))
             return std::nullopt;
-        }
         picture.width = tga.width();
         picture.height = tga.height();
         picture.bytes.reserve(std::size_t(tga.pixels().size()) * 3);
@@ -174,20 +170,11 @@ std::optional<QByteArray> levelshotPng(const QString &workingFolder, const QStri
 {
     if (file.isEmpty())
         return std::nullopt;
-    QFile picture(QDir(workingFolder).filePath(MapsTexts::kLevelshotsFolder + u'/' + file));
-    if (!picture.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = picture.errorString();
+    const std::optional<QByteArray> bytes =
+        LoadTGA::readFile(QDir(workingFolder).filePath(MapsTexts::kLevelshotsFolder + u'/' + file), error);
+    if (!bytes)
         return std::nullopt;
-    }
-    // One byte more than taken tells a file too large without reading it all.
-    const QByteArray bytes = picture.read(LoadTGA::kMaxFile + 1);
-    if (picture.error() != QFileDevice::NoError) {
-        if (error)
-            *error = picture.errorString();
-        return std::nullopt;
-    }
-    return pictureAsPng(bytes, file.endsWith(QLatin1StringView("jpg")), error);
+    return pictureAsPng(*bytes, file.endsWith(QLatin1StringView("jpg")), error);
 }
 
 } // namespace MapCatalogue

@@ -41,32 +41,50 @@ quint32 pixelOf(const uchar *p, int depth, const std::array<quint32, kMaxColours
 
 } // namespace
 
-bool LoadTGA::load(const QString &path, QString *error)
+QString LoadTGA::tooLargeText()
 {
-    m_pixels.clear();
+    return QStringLiteral("the file is larger than %1 MiB").arg(kMaxFile / (1024 * 1024));
+}
+
+std::optional<QByteArray> LoadTGA::readFile(const QString &path, QString *error)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = file.errorString();
-        return false;
+        return std::nullopt;
     }
-    if (file.size() > kMaxFile) {
-        if (error)
-            *error = QStringLiteral("the file is larger than %1 MiB").arg(kMaxFile / (1024 * 1024));
-        return false;
-    }
-    const QByteArray bytes = file.read(kMaxFile + 1);
+    // One byte more than taken tells a file too large, whatever size it says it has.
+    QByteArray bytes = file.read(kMaxFile + 1);
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = file.errorString();
-        return false;
+        return std::nullopt;
     }
-    if (!decode(bytes)) {
+    if (bytes.size() > kMaxFile) {
         if (error)
-            *error = QStringLiteral("not a TGA picture this program can read");
-        return false;
+            *error = tooLargeText();
+        return std::nullopt;
     }
-    return true;
+    return bytes;
+}
+
+bool LoadTGA::load(const QString &path, QString *error)
+{
+    m_pixels.clear();
+    const std::optional<QByteArray> bytes = readFile(path, error);
+    if (!bytes)
+        return false;
+    return decode(*bytes, error);
+}
+
+bool LoadTGA::decode(const QByteArray &bytes, QString *error)
+{
+    if (decode(bytes))
+        return true;
+    if (error)
+        *error = QStringLiteral("not a TGA picture this program can read");
+    return false;
 }
 
 bool LoadTGA::IsTGA() const

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QImage;
 class QPainter;
 class QRect;
@@ -28,10 +30,18 @@ public:
     static constexpr int kMaxSide = 8192;
     static constexpr qint64 kMaxFile = 16 * 1024 * 1024;
 
+    // A picture file's bytes (a TGA or a JPEG levelshot); nothing, with the
+    // reason in error, when it cannot be read or is larger than kMaxFile.
+    static std::optional<QByteArray> readFile(const QString &path, QString *error = nullptr);
+    // The reason given for a file larger than kMaxFile.
+    static QString tooLargeText();
+
     // Reads and decodes the file; false when it is missing or not accepted,
     // with the reason in error.
     bool load(const QString &path, QString *error = nullptr);
     bool decode(const QByteArray &bytes);
+    // The same, with the reason in error when the bytes are not accepted.
+    bool decode(const QByteArray &bytes, QString *error);
     // Draws the picture stretched to fill the box; false when there is none.
     bool DrawTGA(QPainter &painter, const QRect &box) const;
 

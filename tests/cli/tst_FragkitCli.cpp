@@ -218,23 +218,21 @@ private Q_SLOTS:
             }
         QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
 
-        // The frame header (SOF0) claims 60000 by 60000 pixels.
+        // The frame header (SOF0) claims a size of its own: height, then width, big-endian.
         QByteArray huge = readBytes(path("home/levelshots/oa_dm1.jpg"));
         const qsizetype sof = huge.indexOf("\xff\xc0");
         QVERIFY(sof > 0);
-        huge[sof + 5] = char(0xea);
-        huge[sof + 6] = char(0x60);
-        huge[sof + 7] = char(0xea);
-        huge[sof + 8] = char(0x60);
+        const auto claim = [&](int side) {
+            huge[sof + 5] = huge[sof + 7] = char(side >> 8);
+            huge[sof + 6] = huge[sof + 8] = char(side);
+        };
+        claim(60000);
         QVERIFY(writeBytes(path("home/levelshots/oa_dm2.jpg"), huge));
         r = run({"levelshot", "oa_dm2", "--out", path("out/oa_dm2.png")});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("the picture is larger than 8192 by 8192 pixels"), qPrintable(r.err));
         // A picture within the largest side, but far larger than its bytes could hold.
-        huge[sof + 5] = char(0x1f);
-        huge[sof + 6] = char(0x40);
-        huge[sof + 7] = char(0x1f);
-        huge[sof + 8] = char(0x40);
+        claim(8000);
         QVERIFY(writeBytes(path("home/levelshots/oa_dm5.jpg"), huge));
         r = run({"levelshot", "oa_dm5", "--out", path("out/oa_dm5.png")});
         QCOMPARE(r.code, 1);
