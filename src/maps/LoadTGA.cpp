@@ -54,7 +54,12 @@ std::optional<QByteArray> LoadTGA::readFile(const QString &path, QString *error)
             *error = file.errorString();
         return std::nullopt;
     }
-    // One byte more than taken tells a file too large, whatever size it says it has.
+    if (file.size() > kMaxFile) {
+        if (error)
+            *error = tooLargeText();
+        return std::nullopt;
+    }
+    // One byte more than taken tells a file too large that says a smaller size.
     QByteArray bytes = file.read(kMaxFile + 1);
     if (file.error() != QFileDevice::NoError) {
         if (error)
