@@ -5,6 +5,7 @@
 #include "maps/MapScanner.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +28,15 @@ private Q_SLOTS:
         MapScanner scanner(kOpenArena, home.path());
         const MapScanner::Outcome outcome = scanner.run(MapScanner::Kind::Maps);
         QCOMPARE(int(outcome.status), int(MapScanner::Outcome::Status::Complete));
+        // The catalogue the scan made as it read the archives is the one the
+        // scripts it wrote give when read back from the folder.
+        QFile made(QDir(home.path()).filePath(QStringLiteral("Maplist.dat")));
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        const QByteArray scanned = made.readAll();
+        made.close();
+        QVERIFY(MapCatalogue::BuildMapCatalogue(home.path()));
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        QCOMPARE(made.readAll(), scanned);
         const MapCatalogue::Choices choices = MapCatalogue::readChoices(home.path());
         QVERIFY(!choices.error && !choices.empty);
         QVERIFY2(choices.lists[MapCatalogue::FFA_Maps].size() > 20,
