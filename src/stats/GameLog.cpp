@@ -141,13 +141,26 @@ Reader::Reader(int mostGames, int mostPlayers)
     : m_mostGames(std::max(1, mostGames))
     , m_mostPlayers(std::max(1, mostPlayers))
 {
-    clearSlots();
+    m_slots.fill(-1);
+    m_joinedAt.fill(-1);
+}
+
+void Reader::takeSlot(std::size_t slot)
+{
+    if (!m_listed[slot]) {
+        m_listed[slot] = true;
+        m_used.push_back(int(slot));
+    }
 }
 
 void Reader::clearSlots()
 {
-    m_slots.fill(-1);
-    m_joinedAt.fill(-1);
+    for (const int slot : m_used) {
+        m_slots[std::size_t(slot)] = -1;
+        m_joinedAt[std::size_t(slot)] = -1;
+        m_listed[std::size_t(slot)] = false;
+    }
+    m_used.clear();
 }
 
 void Reader::feed(QByteArrayView bytes)
@@ -266,7 +279,7 @@ void Reader::endGame()
 {
     if (!m_inGame)
         return;
-    for (int slot = 0; slot < kSlots; ++slot) {
+    for (const int slot : m_used) {
         if (m_slots[std::size_t(slot)] >= 0)
             leave(slot);
     }
@@ -347,6 +360,7 @@ void Reader::line(QByteArrayView textLine)
         const std::size_t at = std::size_t(*slot);
         if (m_slots[at] >= 0 && m_slots[at] != index)
             leave(*slot);
+        takeSlot(at);
         if (m_joinedAt[at] < 0)
             m_joinedAt[at] = m_time;
         m_slots[at] = int(index);

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The log a game server writes of its games (g_log, "games.log"), read into
 // games and players. What it keeps is bounded by the number of games and
@@ -127,6 +128,11 @@ private:
     static constexpr int kSlots = 1024;
     std::array<int, kSlots> m_slots;
     std::array<int, kSlots> m_joinedAt;
+    // The slots given a player since they were last cleared, each once: a new
+    // game clears those alone, however many "InitGame:" lines a log holds.
+    std::array<bool, kSlots> m_listed{};
+    std::vector<int> m_used;
+    void takeSlot(std::size_t slot);
     void clearSlots();
     qint64 m_lines = 0;
     qint64 m_unknown = 0;
