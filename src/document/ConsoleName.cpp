@@ -42,10 +42,12 @@ template <typename Test> const QChar *findIf(QStringView text, Test test)
 QString fault(QStringView text, Kind kind)
 {
     // Nearly every name is plain: one pass says so (this runs over every row a config is made of).
-    if (text.size() <= kMaxLength && (kind == Kind::Word || kind == Kind::PlayerName) &&
+    if (text.size() <= kMaxLength && kind != Kind::FileName &&
         std::all_of(text.begin(), text.end(), [kind](QChar c) {
             if (kind == Kind::Word)
                 return isWordCharacter(c);
+            if (kind == Kind::Argument)
+                return isWordCharacter(c) && c != u'+';
             return !isControl(c) && c != u';' && c != u'"' && c != u'\\';
         }))
         return {};

@@ -49,8 +49,10 @@ QStringView appendCvarLine(QString &out, const CvarRow &row)
     if (Cp1252::isAscii(cvar)) {
         out.append(cvar);
         QChar *c = out.data() + start;
-        for (QChar *end = c + cvar.size(); c != end; ++c)
-            *c = c->toLower();
+        for (QChar *end = c + cvar.size(); c != end; ++c) {
+            if (c->unicode() >= u'A' && c->unicode() <= u'Z')
+                *c = QChar(c->unicode() + 32);
+        }
     } else {
         out.append(cvar.toString().toLower());
     }
@@ -62,15 +64,20 @@ QStringView appendCvarLine(QString &out, const CvarRow &row)
 // A whole number as ASCII digits, without an allocation.
 struct Digits
 {
-    explicit Digits(int n) { *std::to_chars(text, text + sizeof text - 1, n).ptr = '\0'; }
+    explicit Digits(int n)
+        : size(int(std::to_chars(text, text + sizeof text, n).ptr - text))
+    {
+    }
+    QByteArrayView view() const { return {text, size}; }
     char text[16];
+    int size;
 };
 
-const char *gametypePrefix(QStringView gametype)
+QByteArrayView gametypePrefix(QStringView gametype)
 {
     // The positions of the names in the map editor's gametype list. FFA is 2: the
     // engine's "map" command starts the single-player type as free-for-all.
-    static const std::pair<QStringView, const char *> gametypes[] = {
+    static const std::pair<QStringView, QByteArrayView> gametypes[] = {
         {u"Tournament", "set g_gametype 1 ; "},   {u"FFA", "set g_gametype 2 ; "},
         {u"Team", "set g_gametype 3 ; "},         {u"CTF", "set g_gametype 4 ; "},
         {u"One Flag CTF", "set g_gametype 5 ; "}, {u"Overload", "set g_gametype 6 ; "},
@@ -227,7 +234,9 @@ private:
         m_error = std::move(error);
         return false;
     }
-    void put(const char *ascii) { m_writer->writeRaw(ascii); }
+    template <qsizetype N> void put(const char (&ascii)[N]) { m_writer->writeRaw(QByteArrayView(ascii, N - 1)); }
+    void put(QByteArrayView ascii) { m_writer->writeRaw(ascii); }
+    void put(const Digits &number) { m_writer->writeRaw(number.view()); }
     void put(QStringView text) { m_writer->write(text); }
     void put(const QString &text) { m_writer->write(text); }
 
@@ -414,11 +423,11 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
             prefetchRow(maps.rowAt(i + kRowsAhead));
         if (!ConsoleName::rowIsClean(SectionId::Maps, maps.rowAt(i)))
             return refuse();
-        out.pieces("set ", letter, Digits(i).text, " \"", gametypePrefix(map.field(MapRow::Gametype)),
+        out.pieces("set ", letter, Digits(i), " \"", gametypePrefix(map.field(MapRow::Gametype)),
                    "set capturelimit ", map.field(MapRow::Capturelimit), " ; set timelimit ",
                    map.field(MapRow::Timelimit), " ; set fraglimit ", map.field(MapRow::Fraglimit), " ; ",
                    result.map_command, map.field(MapRow::MapName), " ; set nextmap vstr ", letter,
-                   Digits(i < n ? i + 1 : 1).text, "\"");
+                   Digits(i < n ? i + 1 : 1), "\"");
     }
     out.line(u"vstr "_s + letter + u'1');
     out.line(marker(u"END MAPS"_s));
