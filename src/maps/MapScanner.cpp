@@ -161,6 +161,15 @@ QString sizeText(qint64 bytes)
     return QString::number(bytes) + u" bytes"_s;
 }
 
+// The archives of a folder by name, as a "*.pk3" filter lists them (the case
+// of the name aside), without making the filter a regular expression each time.
+QStringList archivesIn(const QDir &folder)
+{
+    QStringList names = folder.entryList(QDir::Files, QDir::Name);
+    names.removeIf([](const QString &name) { return !name.endsWith(u".pk3"_s, Qt::CaseInsensitive); });
+    return names;
+}
+
 // The largest a member of a pattern may be.
 qint64 boundOf(const QString &member)
 {
@@ -263,7 +272,7 @@ QList<MapScanner::Job> MapScanner::jobs(Kind kind) const
         if (QFileInfo::exists(pak0) || !openArena.exists()) {
             baseArchives.append(QFileInfo(pak0).absoluteFilePath());
         } else {
-            for (const QString &pak : openArena.entryList({u"*.pk3"_s}, QDir::Files, QDir::Name))
+            for (const QString &pak : archivesIn(openArena))
                 baseArchives.append(QFileInfo(openArena.filePath(pak)).absoluteFilePath());
         }
     }
@@ -273,7 +282,7 @@ QList<MapScanner::Job> MapScanner::jobs(Kind kind) const
     QList<Job> out;
     for (const QString &sub : subfolders) {
         const QDir folder(game.filePath(sub));
-        for (const QString &pak : folder.entryList({u"*.pk3"_s}, QDir::Files, QDir::Name)) {
+        for (const QString &pak : archivesIn(folder)) {
             Job job{sub.toLower(), QFileInfo(folder.filePath(pak)).absoluteFilePath(), patterns};
             if (baseArchives.contains(job.archive)) {
                 job.baseArenas = true;
@@ -488,10 +497,11 @@ void MapScanner::gather()
             fail(path, archive.damage);
             continue;
         }
+        const QString origin = shown(path);
         for (const Wanted &w : archive.wanted) {
             if (!w.write)
                 continue;
-            m_origin.insert(w.destination, shown(path));
+            m_origin.insert(w.destination, origin);
             if (w.destination == kScriptsFolder + u"/arenas.arena"_s)
                 m_foundBaseArenas = true;
         }

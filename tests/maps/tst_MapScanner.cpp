@@ -178,18 +178,23 @@ private Q_SLOTS:
 
     void jobsReadEveryArchiveButExtras()
     {
+        // The game takes ".pk3" in any case, and nothing else.
+        QVERIFY(QFile::copy(game("baseq3/pak1.pk3"), game("baseq3/pak9.PK3")));
+        for (const char *other : {"baseq3/readme.txt", "baseq3/pak8.pk3.bak", "baseq3/pk3"})
+            QVERIFY(writeBytes(game(other), "x"));
+        QVERIFY(QDir().mkpath(game("baseq3/folder.pk3")));
         MapScanner scanner(m_game, m_work);
         const auto jobs = scanner.jobs(MapScanner::Kind::Maps);
         QStringList archives;
         for (const auto &job : jobs)
             archives.append(job.subfolder + u'/' + QFileInfo(job.archive).fileName());
-        QCOMPARE(archives, (QStringList{"baseq3/pak0.pk3", "baseq3/pak1.pk3", "osp/osp.pk3"}));
+        QCOMPARE(archives, (QStringList{"baseq3/pak0.pk3", "baseq3/pak1.pk3", "baseq3/pak9.PK3", "osp/osp.pk3"}));
         QCOMPARE(jobs[0].patterns, (QStringList{"levelshots/*.*", "scripts/*.arena", "scripts/arenas.txt"}));
         QVERIFY(jobs[0].baseArenas);
         QCOMPARE(jobs[1].patterns, (QStringList{"levelshots/*.*", "scripts/*.arena"}));
         const auto bots = scanner.jobs(MapScanner::Kind::Bots);
-        QCOMPARE(bots.size(), 3);
-        QCOMPARE(bots[2].patterns,
+        QCOMPARE(bots.size(), 4);
+        QCOMPARE(bots[3].patterns,
                  (QStringList{"scripts/*.bot", "scripts/bots.txt", "models/players/*/icon_default.tga"}));
     }
 
