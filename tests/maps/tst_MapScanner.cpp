@@ -151,6 +151,8 @@ class TstMapScanner : public QObject
 
     QString work(const QString &name) const { return QDir(m_work).filePath(name); }
     QString game(const QString &name) const { return m_game + name; }
+    // The descriptors this process holds: a scan leaves none of its archives open.
+    static qsizetype openDescriptors() { return QDir(QStringLiteral("/proc/self/fd")).count(); }
 
     MapScanner::Outcome scan(MapScanner::Kind kind) const
     {
@@ -204,7 +206,9 @@ private Q_SLOTS:
         writeBytes(work("scripts/old.bot"), "from an earlier scan");
         MapScanner scanner(m_game, m_work);
         QSignalSpy progress(&scanner, &MapScanner::progress);
+        const qsizetype descriptors = openDescriptors();
         const MapScanner::Outcome outcome = scanner.run(MapScanner::Kind::Maps);
+        QCOMPARE(openDescriptors(), descriptors);
         QCOMPARE(int(outcome.status), int(Status::Complete));
         QCOMPARE(outcome.message, MapsTexts::kSearchComplete);
         QCOMPARE(outcome.notices, QStringList{});
@@ -600,7 +604,9 @@ private Q_SLOTS:
             called = true;
             QVERIFY(writeBytes(game("baseq3/zz_pack.pk3"), swapped));
         });
+        const qsizetype descriptors = openDescriptors();
         const MapScanner::Outcome outcome = scanner.run(MapScanner::Kind::Maps);
+        QCOMPARE(openDescriptors(), descriptors);
         QVERIFY(called);
         QCOMPARE(int(outcome.status), int(Status::Damaged));
         QCOMPARE(outcome.damaged.size(), 1);
