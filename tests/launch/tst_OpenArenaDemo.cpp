@@ -136,6 +136,12 @@ private Q_SLOTS:
         for (const QStringList &row : {QStringList{"g_logsync", "1"}, QStringList{"sv_cheats", "1"},
                                        QStringList{"timescale", "8", "--section", "Game"}})
             QCOMPARE(runProgram(cli, QStringList{"--home", home, "set", setup} + row).code, 0);
+        // Two more bots at the top skill: four meet and fight, and the first kills
+        // come within seconds (the demo's two often went minutes without one).
+        for (const QString model : {"Major", "Grism"}) {
+            const QStringList bot{"--home", home, "bot", "add", setup, model, "--skill", "5", "--delay", "5"};
+            QCOMPARE(runProgram(cli, bot).code, 0);
+        }
         const Run launched = runProgram(cli, {"--home", home, "launch", setup});
         const QRegularExpressionMatch up = QRegularExpression("\\(pid (\\d+)\\)").match(launched.out);
         QVERIFY2(launched.code == 0 && up.hasMatch(), qPrintable(launched.out + launched.err));
