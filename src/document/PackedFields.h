@@ -50,16 +50,15 @@ public:
     // Takes the first N fields of a joined text; false when it has fewer.
     bool assignJoined(QString &&joined)
     {
-        std::size_t found = 0;
-        const auto *data = reinterpret_cast<const char16_t *>(joined.constData());
-        const qsizetype size = joined.size();
-        for (qsizetype pos = 0; pos < size && found < N - 1; ++pos) {
-            if (data[pos] == kSeparator)
-                m_ends[found++] = int(pos);
+        qsizetype pos = -1;
+        for (std::size_t found = 0; found < N - 1; ++found) {
+            pos = joined.indexOf(QChar(kSeparator), pos + 1);
+            if (pos < 0)
+                return false;
+            m_ends[found] = int(pos);
         }
-        if (found < N - 1)
-            return false;
-        qsizetype last = joined.indexOf(QChar(kSeparator), m_ends[N - 2] + 1);
+        const qsizetype size = joined.size();
+        qsizetype last = joined.indexOf(QChar(kSeparator), pos + 1);
         if (last < 0)
             last = size;
         m_ends[N - 1] = int(last);

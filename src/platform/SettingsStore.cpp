@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -18,18 +19,26 @@ namespace {
 QStringList linesOf(const QByteArray &bytes)
 {
     QStringList lines;
+    const QByteArrayView all(bytes);
+    // The next CR and the next LF, each found again only once passed.
+    qsizetype cr = all.indexOf('\r');
+    qsizetype lf = all.indexOf('\n');
     qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(Cp1252::decode(QByteArrayView(bytes).sliced(start, i - start)));
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    while (start < all.size()) {
+        if (cr >= 0 && cr < start)
+            cr = all.indexOf('\r', start);
+        if (lf >= 0 && lf < start)
+            lf = all.indexOf('\n', start);
+        const qsizetype end = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+        if (end < 0) {
+            lines.append(Cp1252::decode(all.sliced(start)));
+            break;
+        }
+        lines.append(Cp1252::decode(all.sliced(start, end - start)));
+        start = end + 1;
+        if (end == cr && start < all.size() && all[start] == '\n')
+            ++start;
     }
-    if (start < bytes.size())
-        lines.append(Cp1252::decode(QByteArrayView(bytes).sliced(start)));
     return lines;
 }
 

@@ -52,6 +52,11 @@ private Q_SLOTS:
             << "Port" << 100 << "1";
         QTest::newRow("lf line ends") << QByteArray("[Fragkit]\nA=1\nTimeout=45\n") << "Fragkit"
                                       << "Timeout" << 3 << "45";
+        // A lone CR ends a line too, and LF CR is two line ends: "B" is not glued to "A=1".
+        QTest::newRow("cr alone, lf cr") << QByteArray("[Fragkit]\rA=1\n\rB=2\r\rTimeout=46") << "Fragkit"
+                                         << "Timeout" << 3 << "46";
+        QTest::newRow("the key after lf cr") << QByteArray("[Fragkit]\rA=1\n\rB=2\r\rTimeout=46") << "Fragkit"
+                                             << "B" << 3 << "2";
     }
     void readsWithDefaultCapacityAndCase()
     {
