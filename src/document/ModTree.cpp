@@ -125,17 +125,25 @@ Parse parseTree(QIODevice &file, ModTree &tree)
     if (!reader.readLine(line))
         return reader.hasError() ? Parse::ReadError : Parse::Empty;
     do {
-        const QStringList fields = line.split(QChar(0xA4));
-        if (fields.size() < 3)
+        // The first three fields: the text, the folder or file, the parent; more are ignored.
+        constexpr QChar kSeparator(0xA4);
+        const QStringView text(line);
+        const qsizetype first = text.indexOf(kSeparator);
+        const qsizetype second = first < 0 ? -1 : text.indexOf(kSeparator, first + 1);
+        if (second < 0)
             return Parse::TooFewFields;
-        if (fields[2].isEmpty()) {
-            tree.addMod(fields[0], fields[1]);
+        const qsizetype third = text.indexOf(kSeparator, second + 1);
+        const QString name = text.first(first).toString();
+        const QString place = text.sliced(first + 1, second - first - 1).toString();
+        const QStringView parentField = text.sliced(second + 1, (third < 0 ? text.size() : third) - second - 1);
+        if (parentField.isEmpty()) {
+            tree.addMod(name, place);
             continue;
         }
         bool isNumber = false;
-        const int parent = fields[2].trimmed().toInt(&isNumber);
+        const int parent = parentField.trimmed().toInt(&isNumber);
         // The parent must be a MOD node read before this line.
-        if (!isNumber || tree.addDocument(parent, fields[0], fields[1]) == 0)
+        if (!isNumber || tree.addDocument(parent, name, place) == 0)
             return Parse::Damaged;
     } while (reader.readLine(line));
     return reader.hasError() ? Parse::ReadError : Parse::Ok;

@@ -70,6 +70,19 @@ private Q_SLOTS:
         QCOMPARE(r.tree->modNodeOf(7), 5);
     }
 
+    // Fields past the third are the file's to hold, not ours to read; a parent may have blanks around it.
+    void moreFieldsAndBlanksAreRead()
+    {
+        writeBytes(menu(),
+                   crlf({"A" + X + "baseq3" + X + X + "later", "D" + X + "Data1.frk" + X + " 1 " + X + "x"}));
+        const ModTreeReadResult r = ReadModTree(menu());
+        QVERIFY(r.tree);
+        QCOMPARE(r.tree->count(), 2);
+        QCOMPARE(r.tree->node(1).text, QStringLiteral("A"));
+        QCOMPARE(r.tree->node(2).text, QStringLiteral("D"));
+        QCOMPARE(r.tree->children(1), QList<int>{2});
+    }
+
     void damagedFilesEndTheProgram_data()
     {
         QTest::addColumn<QStringList>("lines");
