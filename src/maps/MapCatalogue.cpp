@@ -5,12 +5,15 @@
 #include "maps/LoadTGA.h"
 #include "maps/MapsTexts.h"
 #include "platform/Cp1252.h"
+#include "platform/FileTree.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -342,6 +345,36 @@ std::optional<ChoiceList> listOfGametype(QStringView gametype)
     return std::nullopt;
 }
 
+namespace {
+
+// A list in name order, without regard to case. Names of ASCII alone (nearly
+// always) are lower-cased once each and compared as they are, not folded
+// again at every comparison of twenty thousand.
+void sortByName(QList<MapChoice> &list)
+{
+    const bool ascii = std::all_of(list.cbegin(), list.cend(),
+                                   [](const MapChoice &choice) { return Cp1252::isAscii(choice.map_name); });
+    if (!ascii) {
+        std::stable_sort(list.begin(), list.end(), [](const MapChoice &a, const MapChoice &b) {
+            return a.map_name.compare(b.map_name, Qt::CaseInsensitive) < 0;
+        });
+        return;
+    }
+    std::vector<std::pair<QByteArray, qsizetype>> keys;
+    keys.reserve(std::size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        keys.emplace_back(list[i].map_name.toLatin1().toLower(), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<MapChoice> sorted;
+    sorted.reserve(list.size());
+    for (const auto &key : keys)
+        sorted.append(std::move(list[key.second]));
+    list = std::move(sorted);
+}
+
+} // namespace
+
 QString levelshotFor(const QString &mapName, const QStringList &sortedFiles)
 {
     if (mapName.isEmpty())
@@ -359,8 +392,7 @@ Choices readChoices(const QString &workingFolder)
 {
     const QDir work(workingFolder);
     // One listing of the folder, in name order, serves every lookup.
-    QStringList files =
-        QDir(work.filePath(MapsTexts::kLevelshotsFolder)).entryList(QDir::Files, QDir::Unsorted);
+    QStringList files = FileTree::fileNames(work.filePath(MapsTexts::kLevelshotsFolder));
     std::sort(files.begin(), files.end());
     QFile catalogue(work.filePath(MapsTexts::kMapCatalogue));
     if (!catalogue.open(QIODevice::ReadOnly)) {
@@ -435,9 +467,7 @@ Choices readChoices(QIODevice *catalogue, const QStringList &files, const QStrin
     if (reader.hasError())
         result.error = ErrorInfo{shownName, reader.errorString(), reader.errorNumber()};
     for (QList<MapChoice> &list : result.lists)
-        std::stable_sort(list.begin(), list.end(), [](const MapChoice &a, const MapChoice &b) {
-            return a.map_name.compare(b.map_name, Qt::CaseInsensitive) < 0;
-        });
+        sortByName(list);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Folders as the system holds them, byte for byte: names that are not UTF-8
 // text are seen and removed like any other, and a link is never followed.
@@ -28,6 +29,11 @@ struct Entry
 // The entries of a folder in byte order; nothing when it cannot be read. A
 // folder that is itself a link is read only with followLink.
 QList<Entry> entries(const QString &folder, bool followLink = false);
+
+// The names of the files of a folder, unsorted, as QDir lists its files:
+// links to files taken, hidden names and everything else left out. Without a
+// QFileInfo for each, as a levelshots folder holds thousands.
+QStringList fileNames(const QString &folder);
 
 // A name to take over into one of the program's folders: UTF-8 text without
 // control characters, "/" or "\\", not empty and not beginning with ".".

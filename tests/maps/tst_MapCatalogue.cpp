@@ -200,6 +200,26 @@ private Q_SLOTS:
         QCOMPARE(c.lists[FFA_Maps][0].levelshot, QString()); // ".JPG" is not ".jpg"
     }
 
+    // The levelshots are the files of the folder: links to files too, hidden
+    // names, folders and broken links not. Each list is in name order without
+    // regard to case, names equal but for case in the order the folder sorts them.
+    void levelshotsListedAndSortedWithoutCase()
+    {
+        writeBytes(path("Maplist.dat"), crlf({"{", catalogueLine("map", "\"alpha\""), "}", ""}));
+        for (const char *file :
+             {"Zeta.jpg", "alpha.jpg", "_under.jpg", "Beta.jpg", "beta.tga", ".hidden.jpg"})
+            writeBytes(path(QStringLiteral("levelshots/") + file), "x");
+        QVERIFY(QDir().mkpath(path("levelshots/folder.jpg")));
+        QVERIFY(QFile::link(path("levelshots/alpha.jpg"), path("levelshots/linked.jpg")));
+        QVERIFY(QFile::link(path("levelshots/gone.jpg"), path("levelshots/broken.jpg")));
+        const QStringList ascii{"_under", "alpha", "Beta", "beta", "linked", "Zeta"};
+        QCOMPARE(names(readChoices(m_tmp.path()).lists[ALL_Maps]), ascii);
+        // A name beyond ASCII is placed by its folded case as well.
+        writeBytes(path(QStringLiteral("levelshots/\u00C9clair.jpg")), "x");
+        QCOMPARE(names(readChoices(m_tmp.path()).lists[ALL_Maps]),
+                 ascii + QStringList{QStringLiteral("\u00C9clair")});
+    }
+
     void catalogueMissingOrEmpty()
     {
         Choices c = readChoices(m_tmp.path());
