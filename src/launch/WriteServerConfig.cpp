@@ -61,16 +61,20 @@ QStringView appendCvarLine(QString &out, const CvarRow &row)
     return QStringView(out).mid(start, length);
 }
 
-// A whole number as ASCII digits, without an allocation.
-struct Digits
+// A whole number as ASCII digits, without an allocation; read through view()
+// alone, as its buffer holds more than the digits.
+class Digits
 {
+public:
     explicit Digits(int n)
-        : size(int(std::to_chars(text, text + sizeof text, n).ptr - text))
+        : m_size(int(std::to_chars(m_text, m_text + sizeof m_text, n).ptr - m_text))
     {
     }
-    QByteArrayView view() const { return {text, size}; }
-    char text[16];
-    int size;
+    QByteArrayView view() const { return {m_text, m_size}; }
+
+private:
+    char m_text[16];
+    int m_size;
 };
 
 QByteArrayView gametypePrefix(QStringView gametype)
@@ -234,7 +238,11 @@ private:
         m_error = std::move(error);
         return false;
     }
-    template <qsizetype N> void put(const char (&ascii)[N]) { m_writer->writeRaw(QByteArrayView(ascii, N - 1)); }
+    // A string literal, its length known: the last character is its end.
+    template <qsizetype N> void put(const char (&ascii)[N])
+    {
+        m_writer->writeRaw(QByteArrayView(ascii, N - 1));
+    }
     void put(QByteArrayView ascii) { m_writer->writeRaw(ascii); }
     void put(const Digits &number) { m_writer->writeRaw(number.view()); }
     void put(QStringView text) { m_writer->write(text); }

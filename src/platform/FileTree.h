@@ -30,9 +30,11 @@ struct Entry
 // folder that is itself a link is read only with followLink.
 QList<Entry> entries(const QString &folder, bool followLink = false);
 
-// The names of the files of a folder, unsorted, as QDir lists its files:
-// links to files taken, hidden names and everything else left out. Without a
-// QFileInfo for each, as a levelshots folder holds thousands.
+// Unlike the rest of this namespace, for one of the program's own folders:
+// the names of its files, unsorted, as QDir lists them (links to files
+// followed and taken, names decoded as file names, hidden names and anything
+// else left out), without a QFileInfo for each, as a levelshots folder holds
+// thousands.
 QStringList fileNames(const QString &folder);
 
 // A name to take over into one of the program's folders: UTF-8 text without

@@ -180,7 +180,7 @@ private Q_SLOTS:
 
     void jobsReadEveryArchiveButExtras()
     {
-        // The game takes ".pk3" in any case, and nothing else.
+        // An archive is a file named ".pk3" in any case, as the listing always took it; nothing else.
         QVERIFY(QFile::copy(game("baseq3/pak1.pk3"), game("baseq3/pak9.PK3")));
         for (const char *other : {"baseq3/readme.txt", "baseq3/pak8.pk3.bak", "baseq3/pk3"})
             QVERIFY(writeBytes(game(other), "x"));
@@ -190,7 +190,8 @@ private Q_SLOTS:
         QStringList archives;
         for (const auto &job : jobs)
             archives.append(job.subfolder + u'/' + QFileInfo(job.archive).fileName());
-        QCOMPARE(archives, (QStringList{"baseq3/pak0.pk3", "baseq3/pak1.pk3", "baseq3/pak9.PK3", "osp/osp.pk3"}));
+        QCOMPARE(archives,
+                 (QStringList{"baseq3/pak0.pk3", "baseq3/pak1.pk3", "baseq3/pak9.PK3", "osp/osp.pk3"}));
         QCOMPARE(jobs[0].patterns, (QStringList{"levelshots/*.*", "scripts/*.arena", "scripts/arenas.txt"}));
         QVERIFY(jobs[0].baseArenas);
         QCOMPARE(jobs[1].patterns, (QStringList{"levelshots/*.*", "scripts/*.arena"}));
