@@ -391,7 +391,10 @@ void MapScanner::start(Kind kind)
         m_pool = std::make_unique<QThreadPool>();
         m_pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     }
+    m_read = std::make_unique<std::atomic<bool>[]>(std::size_t(m_jobs.size()));
     m_stop = false;
+    m_wake = false;
+    m_taking = false;
     m_arenaBytes = 0;
     m_arenasOnDisk = false;
     m_pending = m_jobs.size();
@@ -403,17 +406,35 @@ void MapScanner::start(Kind kind)
     for (qsizetype i = 0; i < m_jobs.size(); ++i) {
         m_pool->start([this, i, scan] {
             list(i);
-            QMetaObject::invokeMethod(this, [this, scan] { listed(scan); }, Qt::QueuedConnection);
+            done(i, scan);
         });
     }
 }
 
-void MapScanner::listed(quint64 scan)
+void MapScanner::done(qsizetype index, quint64 scan)
+{
+    if (m_taking)
+        m_read[std::size_t(index)].store(true);
+    m_pending.fetch_sub(1);
+    if (!m_wake.exchange(true))
+        QMetaObject::invokeMethod(this, [this, scan] { heard(scan); }, Qt::QueuedConnection);
+}
+
+void MapScanner::heard(quint64 scan)
 {
     if (!m_running || scan != m_scan)
         return;
-    if (--m_pending == 0)
-        plan();
+    // Cleared before the count is read: a worker done after this reports again.
+    m_wake = false;
+    const bool all = m_pending.load() == 0;
+    if (!m_taking) {
+        if (all)
+            plan();
+        return;
+    }
+    reportProgress();
+    if (m_running && scan == m_scan && all)
+        gather();
 }
 
 void MapScanner::plan()
@@ -440,32 +461,24 @@ void MapScanner::plan()
     for (auto it = standing.cbegin(); it != standing.cend(); ++it)
         m_archives[it->first].wanted[it->second].write = true;
     const quint64 scan = m_scan;
-    m_pending = 0;
+    QList<qsizetype> toTake;
     for (qsizetype i = 0; i < m_jobs.size(); ++i) {
-        Archive &archive = m_archives[std::size_t(i)];
-        if (archive.wanted.isEmpty() || !archive.damage.isEmpty()) {
-            archive.read = true;
-            continue;
-        }
-        ++m_pending;
+        const Archive &archive = m_archives[std::size_t(i)];
+        if (archive.wanted.isEmpty() || !archive.damage.isEmpty())
+            m_read[std::size_t(i)] = true;
+        else
+            toTake.append(i);
+    }
+    m_taking = true;
+    m_pending = toTake.size();
+    for (const qsizetype i : std::as_const(toTake)) {
         m_pool->start([this, i, scan] {
             take(i);
-            QMetaObject::invokeMethod(this, [this, i, scan] { taken(i, scan); }, Qt::QueuedConnection);
+            done(i, scan);
         });
     }
     reportProgress();
-    if (m_running && m_pending == 0)
-        gather();
-}
-
-void MapScanner::taken(qsizetype index, quint64 scan)
-{
-    if (!m_running || scan != m_scan)
-        return;
-    m_archives[std::size_t(index)].read = true;
-    --m_pending;
-    reportProgress();
-    if (m_running && m_pending == 0)
+    if (m_running && scan == m_scan && toTake.isEmpty())
         gather();
 }
 
@@ -473,7 +486,7 @@ void MapScanner::reportProgress()
 {
     // In the game's order: archive n is reported once those before it are done.
     const quint64 scan = m_scan;
-    while (m_reported < m_jobs.size() && m_archives[std::size_t(m_reported)].read) {
+    while (m_reported < m_jobs.size() && m_read[std::size_t(m_reported)].load()) {
         Q_EMIT progress(m_jobs[m_reported].subfolder, int(m_reported), int(m_jobs.size()));
         if (!m_running || scan != m_scan)
             return; // cancelled from the progress signal

@@ -160,7 +160,6 @@ private:
         qint64 members = 0;
         qint64 taken = 0;
         std::optional<ErrorInfo> writeError;
-        bool read = false; // its data is taken, or it has none to give
         // Of a maps scan: the catalogue lines of each arena script it wrote,
         // made while its bytes are at hand, and the arenas left out of them.
         struct Arena
@@ -175,9 +174,10 @@ private:
     // The two passes of the workers, each over every archive.
     void list(qsizetype index);
     void take(qsizetype index);
-    // Back in this thread, as each archive is done with.
-    void listed(quint64 scan);
-    void taken(qsizetype index, quint64 scan);
+    // A worker is done with an archive: this thread hears of it, the reports
+    // of many workers in one call, so that the workers are not held up by it.
+    void done(qsizetype index, quint64 scan);
+    void heard(quint64 scan);
     // Between the passes: which archive's file stands in the results, and the scan's budget.
     void plan();
     // After them: the archives' findings in the game's order.
@@ -201,7 +201,11 @@ private:
     std::unique_ptr<FileLock> m_lock;
     bool m_running = false;
     quint64 m_scan = 0;           // which scan a worker's report belongs to
-    qsizetype m_pending = 0;      // archives the workers still have in this pass
+    std::atomic<qsizetype> m_pending{0}; // archives the workers still have in this pass
+    std::atomic<bool> m_wake{false};     // a report is on its way to this thread
+    bool m_taking = false;               // the pass is the second one
+    // Of each archive: its data is taken, or it has none to give.
+    std::unique_ptr<std::atomic<bool>[]> m_read;
     qsizetype m_reported = 0;     // archives progress was reported for
     std::atomic<bool> m_stop{false};
     std::unique_ptr<QThreadPool> m_pool;

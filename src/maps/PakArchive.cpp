@@ -32,6 +32,122 @@ QString zipReason(int code, int system = 0)
     return text;
 }
 
+// The bytes of an archive file as libzip asks for them. libzip reads the
+// central directory and each local header in small pieces, each a seek and a
+// read of its own through stdio; here they come from one block of the file
+// read with pread and kept, and a large read goes straight to the caller.
+// The size is the one the file had when it was opened: a file cut short
+// meanwhile gives short reads, which libzip reports as damage.
+class FileSource
+{
+public:
+    FileSource(int fd, zip_uint64_t size)
+        : m_fd(fd)
+        , m_size(size)
+    {
+        zip_error_init(&m_error);
+    }
+    ~FileSource()
+    {
+        zip_error_fini(&m_error);
+        ::close(m_fd);
+    }
+    FileSource(const FileSource &) = delete;
+    FileSource &operator=(const FileSource &) = delete;
+
+    static zip_int64_t callback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto *self = static_cast<FileSource *>(state);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            self->m_offset = 0;
+            return 0;
+        case ZIP_SOURCE_READ:
+            return self->read(static_cast<char *>(data), length);
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            zip_stat_t *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &self->m_error);
+            if (!st)
+                return -1;
+            zip_stat_init(st);
+            st->size = self->m_size;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->m_error, data, length);
+        case ZIP_SOURCE_FREE:
+            delete self;
+            return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t offset =
+                zip_source_seek_compute_offset(self->m_offset, self->m_size, data, length, &self->m_error);
+            if (offset < 0)
+                return -1;
+            self->m_offset = zip_uint64_t(offset);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return zip_int64_t(self->m_offset);
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+        default:
+            zip_error_set(&self->m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+private:
+    static constexpr zip_uint64_t kBlock = 64 * 1024;
+
+    zip_int64_t read(char *out, zip_uint64_t length)
+    {
+        length = std::min(length, m_size - std::min(m_offset, m_size));
+        zip_uint64_t done = 0;
+        while (done < length) {
+            const zip_uint64_t at = m_offset + done;
+            if (at >= m_blockStart && at - m_blockStart < m_blockLength) {
+                const zip_uint64_t n = std::min(length - done, m_blockLength - (at - m_blockStart));
+                std::memcpy(out + done, m_block.get() + (at - m_blockStart), n);
+                done += n;
+                continue;
+            }
+            // A large read goes straight to the caller; a small one fills the block.
+            const bool straight = length - done >= kBlock;
+            if (!straight && !m_block)
+                m_block = std::make_unique<char[]>(kBlock);
+            m_blockLength = 0;
+            const ssize_t n = straight ? ::pread(m_fd, out + done, length - done, off_t(at))
+                                       : ::pread(m_fd, m_block.get(), std::min(kBlock, m_size - at), off_t(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                zip_error_set(&m_error, ZIP_ER_READ, errno);
+                return -1;
+            }
+            if (n == 0)
+                break; // cut short since it was opened
+            if (straight) {
+                done += zip_uint64_t(n);
+            } else {
+                m_blockStart = at;
+                m_blockLength = zip_uint64_t(n);
+            }
+        }
+        m_offset += done;
+        return zip_int64_t(done);
+    }
+
+    int m_fd;
+    zip_uint64_t m_size;
+    zip_uint64_t m_offset = 0;
+    std::unique_ptr<char[]> m_block; // m_blockLength bytes of the file from m_blockStart
+    zip_uint64_t m_blockStart = 0;
+    zip_uint64_t m_blockLength = 0;
+    zip_error_t m_error;
+};
+
 } // namespace
 
 PakArchive::PakArchive(zip *archive, QByteArray buffer)
@@ -68,14 +184,27 @@ std::unique_ptr<PakArchive> PakArchive::open(const QString &path, OpenError *err
         ::close(fd);
         return fail(false, u"not a zip archive (an empty file)"_s);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    int code = 0;
-    // The descriptor is libzip's from here on, when it opens the archive.
-    zip *archive = zip_fdopen(fd, checks == Checks::Whole ? ZIP_CHECKCONS : 0, &code);
-    if (!archive) {
-        ::close(fd);
-        return fail(false, zipReason(code));
+    // O_NONBLOCK has no effect on the reads of a regular file.
+    // The descriptor is the source's from here on.
+    auto *state = new FileSource(fd, zip_uint64_t(st.st_size));
+    zip_error_t failure;
+    zip_error_init(&failure);
+    zip_source_t *source = zip_source_function_create(&FileSource::callback, state, &failure);
+    if (!source) {
+        delete state;
+        const QString reason = zipReason(zip_error_code_zip(&failure), zip_error_code_system(&failure));
+        zip_error_fini(&failure);
+        return fail(false, reason);
     }
+    zip *archive =
+        zip_open_from_source(source, ZIP_RDONLY | (checks == Checks::Whole ? ZIP_CHECKCONS : 0), &failure);
+    if (!archive) {
+        const QString reason = zipReason(zip_error_code_zip(&failure), zip_error_code_system(&failure));
+        zip_source_free(source); // and the state with it
+        zip_error_fini(&failure);
+        return fail(false, reason);
+    }
+    zip_error_fini(&failure);
     return std::unique_ptr<PakArchive>(new PakArchive(archive, {}));
 }
 

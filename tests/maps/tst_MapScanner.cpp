@@ -3,6 +3,7 @@
 #include "maps/MapCatalogue.h"
 #include "maps/MapScanner.h"
 #include "maps/MapsTexts.h"
+#include "maps/PakArchive.h"
 #include "platform/FileTree.h"
 #include "platform/SettingsStore.h"
 #include "support/FailingWrites.h"
@@ -616,6 +617,40 @@ private Q_SLOTS:
         QVERIFY(snapshot(m_work) == before);
         QVERIFY(!QFileInfo::exists(m_tmp.filePath("evil.jpg")));
         verifyNothingLeftBehind();
+    }
+
+    // An archive cut short after it was opened: what is gone is no data, in a
+    // member read a block at a time and in one read straight through.
+    void anArchiveCutShortWhileOpenGivesNoData_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("a small member") << 1000;
+        QTest::newRow("a large member") << 100 * 1024;
+    }
+    void anArchiveCutShortWhileOpenGivesNoData()
+    {
+        QFETCH(int, size);
+        const QString path = game("baseq3/zz_cut.pk3");
+        // Members around it keep it out of the blocks the opening reads.
+        ZipWriter zip;
+        zip.add("levelshots/first.jpg", jpeg(10))
+            .add("maps/before.bsp", QByteArray(70 * 1024, 'b'))
+            .add("levelshots/cut.jpg", jpeg(size))
+            .add("maps/after.bsp", QByteArray(70 * 1024, 'a'));
+        const QByteArray bytes = zip.bytes();
+        QVERIFY(writeBytes(path, bytes));
+        // Its data follows its name in its local header, the first place the name is.
+        const qsizetype cutAt = bytes.indexOf("levelshots/cut.jpg") + 18 + size / 2;
+        PakArchive::OpenError error;
+        const std::unique_ptr<PakArchive> archive = PakArchive::open(path, &error);
+        QVERIFY2(archive, qPrintable(error.reason));
+        QCOMPARE(archive->count(), qint64(4));
+        QFile file(path);
+        QVERIFY(file.resize(cutAt));
+        QString reason;
+        QCOMPARE(archive->read(0, &reason), std::optional<QByteArray>(jpeg(10)));
+        QCOMPARE(archive->read(2, &reason), std::nullopt);
+        QVERIFY(!reason.isEmpty());
     }
 
     void anEmptyGameFolderIsAFailure()
