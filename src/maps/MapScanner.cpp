@@ -395,6 +395,8 @@ void MapScanner::start(Kind kind)
     m_stop = false;
     m_wake = false;
     m_taking = false;
+    m_clock.start();
+    m_lastWake = 0;
     m_arenaBytes = 0;
     m_arenasOnDisk = false;
     m_pending = m_jobs.size();
@@ -415,9 +417,15 @@ void MapScanner::done(qsizetype index, quint64 scan)
 {
     if (m_taking)
         m_read[std::size_t(index)].store(true);
-    m_pending.fetch_sub(1);
-    if (!m_wake.exchange(true))
+    // The end of a pass is told at once; progress at most every few milliseconds.
+    const bool last = m_pending.fetch_sub(1) == 1;
+    const qint64 now = m_clock.nsecsElapsed();
+    if (!last && now - m_lastWake.load() < kReportEvery)
+        return;
+    if (!m_wake.exchange(true)) {
+        m_lastWake = now;
         QMetaObject::invokeMethod(this, [this, scan] { heard(scan); }, Qt::QueuedConnection);
+    }
 }
 
 void MapScanner::heard(quint64 scan)
@@ -563,7 +571,7 @@ void MapScanner::list(qsizetype index)
     }
     // What the archive may bring: chosen on its central directory, each member
     // checked before a byte of it is read, within the archive's budget.
-    const qint64 budget = kArchiveBudgetFactor * QFileInfo(job.archive).size();
+    const qint64 budget = kArchiveBudgetFactor * archive->fileSize();
     out.members = archive->count();
     for (qint64 i = 0; i < out.members; ++i) {
         if (m_stop)

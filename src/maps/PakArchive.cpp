@@ -150,9 +150,10 @@ private:
 
 } // namespace
 
-PakArchive::PakArchive(zip *archive, QByteArray buffer)
+PakArchive::PakArchive(zip *archive, QByteArray buffer, qint64 fileSize)
     : m_archive(archive)
     , m_buffer(std::move(buffer))
+    , m_fileSize(fileSize)
 {
 }
 
@@ -205,7 +206,7 @@ std::unique_ptr<PakArchive> PakArchive::open(const QString &path, OpenError *err
         return fail(false, reason);
     }
     zip_error_fini(&failure);
-    return std::unique_ptr<PakArchive>(new PakArchive(archive, {}));
+    return std::unique_ptr<PakArchive>(new PakArchive(archive, {}, qint64(st.st_size)));
 }
 
 std::unique_ptr<PakArchive> PakArchive::fromBytes(const QByteArray &bytes, OpenError *error)
@@ -229,7 +230,7 @@ std::unique_ptr<PakArchive> PakArchive::fromBytes(const QByteArray &bytes, OpenE
     }
     zip_error_fini(&failure);
     // The buffer is shared, not copied: it lives as long as the archive.
-    return std::unique_ptr<PakArchive>(new PakArchive(archive, bytes));
+    return std::unique_ptr<PakArchive>(new PakArchive(archive, bytes, bytes.size()));
 }
 
 qint64 PakArchive::count() const

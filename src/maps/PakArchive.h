@@ -51,6 +51,8 @@ public:
         qint64 size = 0; // as the central directory declares it
     };
 
+    // The size of the archive as it was opened.
+    qint64 fileSize() const { return m_fileSize; }
     qint64 count() const;
     Member member(qint64 index) const;
 
@@ -61,8 +63,9 @@ public:
     std::optional<QByteArray> read(qint64 index, QString *reason, const std::atomic<bool> *stop = nullptr) const;
 
 private:
-    PakArchive(zip *archive, QByteArray buffer);
+    PakArchive(zip *archive, QByteArray buffer, qint64 fileSize);
 
     zip *m_archive = nullptr;
     QByteArray m_buffer; // the bytes of an archive read from memory: libzip reads them in place
+    qint64 m_fileSize = 0;
 };
