@@ -14,73 +14,77 @@
 
 namespace {
 
-// The file as lines of text. Unlike the row formats, an INI file may end its
-// lines with LF alone: a hand-edited file reads the same on every platform.
-QStringList linesOf(const QByteArray &bytes)
+// The file's text, decoded once, and its lines as views of it. Unlike the row
+// formats, an INI file may end its lines with LF alone: a hand-edited file
+// reads the same on every platform.
+struct Text
 {
-    QStringList lines;
-    const QByteArrayView all(bytes);
+    QString all;
+    QList<QStringView> lines;
+};
+
+Text textOf(const QByteArray &bytes)
+{
+    Text text{Cp1252::decode(bytes), {}};
+    // One character for each byte: the line ends are where the bytes have them.
+    const QStringView all(text.all);
     // The next CR and the next LF, each found again only once passed.
-    qsizetype cr = all.indexOf('\r');
-    qsizetype lf = all.indexOf('\n');
+    qsizetype cr = all.indexOf(u'\r');
+    qsizetype lf = all.indexOf(u'\n');
     qsizetype start = 0;
     while (start < all.size()) {
         if (cr >= 0 && cr < start)
-            cr = all.indexOf('\r', start);
+            cr = all.indexOf(u'\r', start);
         if (lf >= 0 && lf < start)
-            lf = all.indexOf('\n', start);
+            lf = all.indexOf(u'\n', start);
         const qsizetype end = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
         if (end < 0) {
-            lines.append(Cp1252::decode(all.sliced(start)));
+            text.lines.append(all.sliced(start));
             break;
         }
-        lines.append(Cp1252::decode(all.sliced(start, end - start)));
+        text.lines.append(all.sliced(start, end - start));
         start = end + 1;
-        if (end == cr && start < all.size() && all[start] == '\n')
+        if (end == cr && start < all.size() && all[start] == u'\n')
             ++start;
     }
-    return lines;
+    return text;
 }
 
-QStringList readLines(const QString &path)
+QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return linesOf(file.readAll());
+    return file.readAll();
 }
 
-QByteArray bytesOf(const QStringList &lines)
+void appendLine(QByteArray &bytes, QStringView line)
 {
-    QByteArray bytes;
-    for (const QString &line : lines) {
-        Cp1252::appendEncoded(bytes, line);
-        bytes.append("\r\n");
-    }
-    return bytes;
+    Cp1252::appendEncoded(bytes, line);
+    bytes.append("\r\n");
 }
 
-std::optional<QString> sectionName(const QString &line)
+std::optional<QStringView> sectionName(QStringView line)
 {
-    const QString t = line.trimmed();
+    const QStringView t = line.trimmed();
     if (!t.startsWith(u'['))
         return std::nullopt;
     const qsizetype close = t.indexOf(u']');
-    return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    return (close < 0 ? t.sliced(1) : t.sliced(1, close - 1)).trimmed();
 }
 
-std::optional<std::pair<QString, QString>> keyValue(const QString &line)
+std::optional<std::pair<QStringView, QStringView>> keyValue(QStringView line)
 {
-    const QString t = line.trimmed();
+    const QStringView t = line.trimmed();
     if (t.isEmpty() || t.startsWith(u';'))
         return std::nullopt;
     const qsizetype eq = t.indexOf(u'=');
     if (eq < 0)
         return std::nullopt;
-    return std::make_pair(t.left(eq).trimmed(), t.mid(eq + 1).trimmed());
+    return std::make_pair(t.first(eq).trimmed(), t.sliced(eq + 1).trimmed());
 }
 
-bool sameName(const QString &a, const QString &b)
+bool sameName(QStringView a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -92,7 +96,7 @@ struct Location
     qsizetype keyLine = -1;
 };
 
-Location locate(const QStringList &lines, const QString &section, const QString &key)
+Location locate(const QList<QStringView> &lines, const QString &section, const QString &key)
 {
     Location loc;
     bool inSection = false;
@@ -115,24 +119,20 @@ Location locate(const QStringList &lines, const QString &section, const QString 
     return loc;
 }
 
-QString unquoted(const QString &value)
+QStringView unquoted(QStringView value)
 {
     if (value.size() >= 2) {
         const QChar q = value.front();
         if ((q == u'"' || q == u'\'') && value.back() == q)
-            return value.mid(1, value.size() - 2);
+            return value.sliced(1, value.size() - 2);
     }
     return value;
 }
 
-bool writeLines(const QString &path, const QStringList &lines, ErrorInfo *error)
+bool writeBytes(const QString &path, const QByteArray &bytes, ErrorInfo *error)
 {
     QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        const QByteArray bytes = bytesOf(lines);
-        ok = file.write(bytes) == bytes.size() && commitComplete(file);
-    }
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && commitComplete(file);
     if (!ok) {
         if (error)
             *error = ErrorInfo::fromFailedWrite(file, QDir::toNativeSeparators(path));
@@ -147,6 +147,39 @@ QString singleLine(QString text)
     return text;
 }
 
+QString valueIn(const QByteArray &file, const QString &section, const QString &key, const QString &defaultValue,
+                int capacity)
+{
+    const Text text = textOf(file);
+    const Location loc = locate(text.lines, section, key);
+    const QStringView value =
+        loc.keyLine >= 0 ? unquoted(keyValue(text.lines[loc.keyLine])->second) : QStringView(defaultValue);
+    return value.first(std::clamp<qsizetype>(capacity, 0, value.size())).toString();
+}
+
+// The file's lines, each ended by CR LF, with the key set to text: in place of
+// its line, else last in its section, else in a new section at the end.
+QByteArray withValue(const QByteArray &file, const QString &section, const QString &key, const QString &text)
+{
+    const Text in = textOf(file);
+    const Location loc = locate(in.lines, section, key);
+    const QString entry = key + u'=' + singleLine(text);
+    QByteArray bytes;
+    bytes.reserve(file.size() + 2 * in.lines.size() + section.size() + entry.size() + 8);
+    for (qsizetype i = 0; i < in.lines.size(); ++i) {
+        appendLine(bytes, i == loc.keyLine ? QStringView(entry) : in.lines[i]);
+        if (loc.keyLine < 0 && i == loc.lastLineOfSection)
+            appendLine(bytes, entry);
+    }
+    if (loc.sectionLine < 0) {
+        if (!in.lines.isEmpty() && !in.lines.back().trimmed().isEmpty())
+            appendLine(bytes, {});
+        appendLine(bytes, u'[' + section + u']');
+        appendLine(bytes, entry);
+    }
+    return bytes;
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(QString path)
@@ -154,69 +187,41 @@ SettingsStore::SettingsStore(QString path)
 {
 }
 
-namespace {
-
-QString valueIn(const QStringList &lines, const QString &section, const QString &key, const QString &defaultValue,
-                int capacity)
-{
-    const Location loc = locate(lines, section, key);
-    QString value = defaultValue;
-    if (loc.keyLine >= 0)
-        value = unquoted(keyValue(lines[loc.keyLine])->second);
-    return value.left(qMax(0, capacity));
-}
-
-void setIn(QStringList &lines, const QString &section, const QString &key, const QString &text)
-{
-    const Location loc = locate(lines, section, key);
-    const QString entry = key + u'=' + singleLine(text);
-    if (loc.keyLine >= 0) {
-        lines[loc.keyLine] = entry;
-    } else if (loc.sectionLine >= 0) {
-        lines.insert(loc.lastLineOfSection + 1, entry);
-    } else {
-        if (!lines.isEmpty() && !lines.back().trimmed().isEmpty())
-            lines.append(QString());
-        lines.append(u'[' + section + u']');
-        lines.append(entry);
-    }
-}
-
-} // namespace
-
 QString SettingsStore::read(const QString &section, const QString &key, const QString &defaultValue,
                             int capacity) const
 {
-    return valueIn(readLines(m_path), section, key, defaultValue, capacity);
+    return valueIn(fileBytes(m_path), section, key, defaultValue, capacity);
 }
 
 QString SettingsStore::readIn(const QByteArray &file, const QString &section, const QString &key,
                               const QString &defaultValue, int capacity)
 {
-    return valueIn(linesOf(file), section, key, defaultValue, capacity);
+    return valueIn(file, section, key, defaultValue, capacity);
 }
 
 bool SettingsStore::write(const QString &section, const QString &key, const QString &text, ErrorInfo *error)
 {
-    QStringList lines = readLines(m_path);
-    setIn(lines, section, key, text);
-    return writeLines(m_path, lines, error);
+    return writeBytes(m_path, withValue(fileBytes(m_path), section, key, text), error);
 }
 
 QByteArray SettingsStore::writtenIn(const QByteArray &file, const QString &section, const QString &key,
                                     const QString &text)
 {
-    QStringList lines = linesOf(file);
-    setIn(lines, section, key, text);
-    return bytesOf(lines);
+    return withValue(file, section, key, text);
 }
 
 bool SettingsStore::remove(const QString &section, const QString &key, ErrorInfo *error)
 {
-    QStringList lines = readLines(m_path);
-    const Location loc = locate(lines, section, key);
+    const QByteArray file = fileBytes(m_path);
+    const Text in = textOf(file);
+    const Location loc = locate(in.lines, section, key);
     if (loc.keyLine < 0)
         return true;
-    lines.removeAt(loc.keyLine);
-    return writeLines(m_path, lines, error);
+    QByteArray bytes;
+    bytes.reserve(file.size() + 2 * in.lines.size());
+    for (qsizetype i = 0; i < in.lines.size(); ++i) {
+        if (i != loc.keyLine)
+            appendLine(bytes, in.lines[i]);
+    }
+    return writeBytes(m_path, bytes, error);
 }
