@@ -202,12 +202,12 @@ private:
     std::unique_ptr<FileLock> m_lock;
     bool m_running = false;
     quint64 m_scan = 0;           // which scan a worker's report belongs to
-    std::atomic<qsizetype> m_pending{0}; // archives the workers still have in this pass
-    std::atomic<bool> m_wake{false};     // a report is on its way to this thread
+    std::atomic<qsizetype> m_pending{0};               // archives the workers still have in this pass
+    std::atomic<bool> m_wake{false};                   // a report is on its way to this thread
     static constexpr qint64 kReportEvery = 20'000'000; // nanoseconds between reports of progress
     QElapsedTimer m_clock;
     std::atomic<qint64> m_lastWake{0}; // when the last report was sent, on m_clock
-    bool m_taking = false;               // the pass is the second one
+    bool m_taking = false;             // the pass is the second one
     // Of each archive: its data is taken, or it has none to give.
     std::unique_ptr<std::atomic<bool>[]> m_read;
     qsizetype m_reported = 0;     // archives progress was reported for

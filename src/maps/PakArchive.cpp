@@ -118,8 +118,9 @@ private:
             if (!straight && !m_block)
                 m_block = std::make_unique<char[]>(kBlock);
             m_blockLength = 0;
-            const ssize_t n = straight ? ::pread(m_fd, out + done, length - done, off_t(at))
-                                       : ::pread(m_fd, m_block.get(), std::min(kBlock, m_size - at), off_t(at));
+            const ssize_t n = straight
+                                  ? ::pread(m_fd, out + done, length - done, off_t(at))
+                                  : ::pread(m_fd, m_block.get(), std::min(kBlock, m_size - at), off_t(at));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {

@@ -132,7 +132,8 @@ QStringView unquoted(QStringView value)
 bool writeBytes(const QString &path, const QByteArray &bytes, ErrorInfo *error)
 {
     QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && commitComplete(file);
+    const bool ok =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && commitComplete(file);
     if (!ok) {
         if (error)
             *error = ErrorInfo::fromFailedWrite(file, QDir::toNativeSeparators(path));
@@ -147,8 +148,8 @@ QString singleLine(QString text)
     return text;
 }
 
-QString valueIn(const QByteArray &file, const QString &section, const QString &key, const QString &defaultValue,
-                int capacity)
+QString valueIn(const QByteArray &file, const QString &section, const QString &key,
+                const QString &defaultValue, int capacity)
 {
     const Text text = textOf(file);
     const Location loc = locate(text.lines, section, key);
