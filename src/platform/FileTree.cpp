@@ -68,33 +68,52 @@ template <typename Visit> int eachEntry(int fd, Visit visit)
 }
 
 // Empties the folder open as fd, depth first. Folders that came without the
-// right to enter them are opened up first: they are ours to remove.
+// right to enter them are opened up first: they are ours to remove. Takes fd
+// over and closes it. The kind of each entry is the one the listing gives,
+// where the file system tells it, so that a file costs no look of its own.
 int emptyFolder(int fd, QByteArray &failedName, int depth)
 {
     if (depth > 256) {
         ::close(fd);
         return ELOOP;
     }
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        const int failure = errno;
+        ::close(fd);
+        return failure;
+    }
     int failure = 0;
-    const int unreadable = eachEntry(fd, [&](int folder, const char *name, const struct stat &st) {
-        if (S_ISDIR(st.st_mode)) {
-            ::fchmodat(folder, name, S_IRWXU, 0);
-            const int child = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    while (const dirent *d = ::readdir(dir)) {
+        const char *name = d->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        bool isFolder = d->d_type == DT_DIR;
+        if (d->d_type == DT_UNKNOWN) {
+            struct stat st
+            {};
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            isFolder = S_ISDIR(st.st_mode);
+        }
+        if (isFolder) {
+            ::fchmodat(fd, name, S_IRWXU, 0);
+            const int child = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0) {
                 failure = failure ? failure : errno;
                 failedName = name;
-                return;
+                continue;
             }
             if (const int inner = emptyFolder(child, failedName, depth + 1); inner != 0 && failure == 0)
                 failure = inner;
         }
-        if (::unlinkat(folder, name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT &&
-            failure == 0) {
+        if (::unlinkat(fd, name, isFolder ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT && failure == 0) {
             failure = errno;
             failedName = name;
         }
-    });
-    return unreadable ? unreadable : failure;
+    }
+    ::closedir(dir);
+    return failure;
 }
 
 } // namespace
