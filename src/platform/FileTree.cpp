@@ -43,10 +43,11 @@ Entry::Type typeOf(mode_t mode)
     return Entry::Type::Other;
 }
 
-// Calls visit(fd, name, status) for every entry of the folder open as fd but
-// "." and "..", links not followed. Takes fd over and closes it; gives 0, or the
+// Calls visit(fd, name, type) for every entry of the folder open as fd but "."
+// and "..", with the entry's type as the listing gives it (DT_UNKNOWN where the
+// file system does not say). Takes fd over and closes it; gives 0, or the
 // system's error when the folder cannot be read.
-template <typename Visit> int eachEntry(int fd, Visit visit)
+template <typename Visit> int eachName(int fd, Visit visit)
 {
     DIR *dir = ::fdopendir(fd);
     if (!dir) {
@@ -55,65 +56,61 @@ template <typename Visit> int eachEntry(int fd, Visit visit)
         return failure;
     }
     while (const dirent *d = ::readdir(dir)) {
-        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
-            continue;
-        struct stat st
-        {};
-        if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        visit(fd, d->d_name, st);
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
+            visit(fd, d->d_name, d->d_type);
     }
     ::closedir(dir);
     return 0;
 }
 
+// The same with each entry's status, links not followed; an entry gone meanwhile is passed over.
+template <typename Visit> int eachEntry(int fd, Visit visit)
+{
+    return eachName(fd, [&visit](int folder, const char *name, unsigned char) {
+        struct stat st
+        {};
+        if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            visit(folder, name, st);
+    });
+}
+
 // Empties the folder open as fd, depth first. Folders that came without the
-// right to enter them are opened up first: they are ours to remove. Takes fd
-// over and closes it. The kind of each entry is the one the listing gives,
-// where the file system tells it, so that a file costs no look of its own.
+// right to enter them are opened up first: they are ours to remove. The kind
+// of each entry is the one the listing gives, where the file system tells it,
+// so that a file costs no look of its own.
 int emptyFolder(int fd, QByteArray &failedName, int depth)
 {
     if (depth > 256) {
         ::close(fd);
         return ELOOP;
     }
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        const int failure = errno;
-        ::close(fd);
-        return failure;
-    }
     int failure = 0;
-    while (const dirent *d = ::readdir(dir)) {
-        const char *name = d->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        bool isFolder = d->d_type == DT_DIR;
-        if (d->d_type == DT_UNKNOWN) {
+    const int unreadable = eachName(fd, [&](int folder, const char *name, unsigned char type) {
+        bool isFolder = type == DT_DIR;
+        if (type == DT_UNKNOWN) {
             struct stat st
             {};
-            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
+            if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return;
             isFolder = S_ISDIR(st.st_mode);
         }
         if (isFolder) {
-            ::fchmodat(fd, name, S_IRWXU, 0);
-            const int child = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ::fchmodat(folder, name, S_IRWXU, 0);
+            const int child = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0) {
                 failure = failure ? failure : errno;
                 failedName = name;
-                continue;
+                return;
             }
             if (const int inner = emptyFolder(child, failedName, depth + 1); inner != 0 && failure == 0)
                 failure = inner;
         }
-        if (::unlinkat(fd, name, isFolder ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT && failure == 0) {
+        if (::unlinkat(folder, name, isFolder ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT && failure == 0) {
             failure = errno;
             failedName = name;
         }
-    }
-    ::closedir(dir);
-    return failure;
+    });
+    return unreadable ? unreadable : failure;
 }
 
 } // namespace
