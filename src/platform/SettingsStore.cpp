@@ -14,40 +14,65 @@
 
 namespace {
 
-// The file's text, decoded once, and its lines as views of it. Unlike the row
+// The file's lines as views of its bytes, each without its end. Unlike the row
 // formats, an INI file may end its lines with LF alone: a hand-edited file
-// reads the same on every platform.
-struct Text
+// reads the same on every platform. The file is worked on as bytes: each byte
+// is one Windows-1252 character, and only a value read is decoded.
+class Lines
 {
-    QString all;
-    QList<QStringView> lines;
+public:
+    explicit Lines(QByteArrayView bytes)
+        : m_bytes(bytes)
+        , m_cr(bytes.indexOf('\r'))
+        , m_lf(bytes.indexOf('\n'))
+    {
+    }
+    bool next(QByteArrayView &line)
+    {
+        if (m_start >= m_bytes.size())
+            return false;
+        // The next CR and the next LF, each found again only once passed.
+        if (m_cr >= 0 && m_cr < m_start)
+            m_cr = m_bytes.indexOf('\r', m_start);
+        if (m_lf >= 0 && m_lf < m_start)
+            m_lf = m_bytes.indexOf('\n', m_start);
+        const qsizetype end = m_cr < 0 ? m_lf : m_lf < 0 ? m_cr : std::min(m_cr, m_lf);
+        if (end < 0) {
+            line = m_bytes.sliced(m_start);
+            m_start = m_bytes.size();
+            return true;
+        }
+        line = m_bytes.sliced(m_start, end - m_start);
+        m_start = end + 1;
+        if (end == m_cr && m_start < m_bytes.size() && m_bytes[m_start] == '\n')
+            ++m_start;
+        return true;
+    }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_start = 0;
+    qsizetype m_cr;
+    qsizetype m_lf;
 };
 
-Text textOf(const QByteArray &bytes)
+// The bytes whose characters are white space: tab to CR, the blank and the
+// no-break space.
+bool isSpace(char c)
 {
-    Text text{Cp1252::decode(bytes), {}};
-    // One character for each byte: the line ends are where the bytes have them.
-    const QStringView all(text.all);
-    // The next CR and the next LF, each found again only once passed.
-    qsizetype cr = all.indexOf(u'\r');
-    qsizetype lf = all.indexOf(u'\n');
-    qsizetype start = 0;
-    while (start < all.size()) {
-        if (cr >= 0 && cr < start)
-            cr = all.indexOf(u'\r', start);
-        if (lf >= 0 && lf < start)
-            lf = all.indexOf(u'\n', start);
-        const qsizetype end = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
-        if (end < 0) {
-            text.lines.append(all.sliced(start));
-            break;
-        }
-        text.lines.append(all.sliced(start, end - start));
-        start = end + 1;
-        if (end == cr && start < all.size() && all[start] == u'\n')
-            ++start;
-    }
-    return text;
+    const auto b = static_cast<unsigned char>(c);
+    return b == ' ' || (b >= '\t' && b <= '\r') || b == 0xA0;
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpace(text[begin]))
+        ++begin;
+    while (end > begin && isSpace(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
 }
 
 QByteArray fileBytes(const QString &path)
@@ -58,35 +83,53 @@ QByteArray fileBytes(const QString &path)
     return file.readAll();
 }
 
+void appendLine(QByteArray &bytes, QByteArrayView line)
+{
+    bytes.append(line).append("\r\n");
+}
+
 void appendLine(QByteArray &bytes, QStringView line)
 {
     Cp1252::appendEncoded(bytes, line);
     bytes.append("\r\n");
 }
 
-std::optional<QStringView> sectionName(QStringView line)
+std::optional<QByteArrayView> sectionName(QByteArrayView line)
 {
-    const QStringView t = line.trimmed();
-    if (!t.startsWith(u'['))
+    const QByteArrayView t = trimmed(line);
+    if (!t.startsWith('['))
         return std::nullopt;
-    const qsizetype close = t.indexOf(u']');
-    return (close < 0 ? t.sliced(1) : t.sliced(1, close - 1)).trimmed();
+    const qsizetype close = t.indexOf(']');
+    return trimmed(close < 0 ? t.sliced(1) : t.sliced(1, close - 1));
 }
 
-std::optional<std::pair<QStringView, QStringView>> keyValue(QStringView line)
+std::optional<std::pair<QByteArrayView, QByteArrayView>> keyValue(QByteArrayView line)
 {
-    const QStringView t = line.trimmed();
-    if (t.isEmpty() || t.startsWith(u';'))
+    const QByteArrayView t = trimmed(line);
+    if (t.isEmpty() || t.startsWith(';'))
         return std::nullopt;
-    const qsizetype eq = t.indexOf(u'=');
+    const qsizetype eq = t.indexOf('=');
     if (eq < 0)
         return std::nullopt;
-    return std::make_pair(t.first(eq).trimmed(), t.sliced(eq + 1).trimmed());
+    return std::make_pair(trimmed(t.first(eq)), trimmed(t.sliced(eq + 1)));
 }
 
-bool sameName(QStringView a, const QString &b)
+// A name of the file against one asked for, without regard to case. No
+// character of Windows-1252 beyond ASCII folds to an ASCII one, so an ASCII
+// name is compared on the bytes; any other as decoded text.
+bool sameName(QByteArrayView bytes, const QString &name)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    if (Cp1252::isAscii(name)) {
+        if (bytes.size() != name.size())
+            return false;
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (lower(static_cast<unsigned char>(bytes[i])) != lower(name[i].unicode()))
+                return false;
+        }
+        return true;
+    }
+    return Cp1252::decode(bytes).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 struct Location
@@ -94,36 +137,63 @@ struct Location
     qsizetype sectionLine = -1;       // the header of the first section of that name
     qsizetype lastLineOfSection = -1; // its last line that is not blank
     qsizetype keyLine = -1;
+    QByteArrayView value; // the key's, as written
+    qsizetype lines = 0;
+    bool lastLineBlank = true;
 };
 
-Location locate(const QList<QStringView> &lines, const QString &section, const QString &key)
+// Where the key stands. A read stops once that is known; a rewrite goes on to
+// the end, for what it needs of the last lines.
+enum class Purpose
+{
+    Read,
+    Rewrite,
+};
+
+Location locate(QByteArrayView file, const QString &section, const QString &key, Purpose purpose)
 {
     Location loc;
     bool inSection = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (const auto name = sectionName(lines[i])) {
-            if (loc.sectionLine >= 0)
-                break; // only the first section of the name counts
+    bool searching = true;
+    Lines lines(file);
+    QByteArrayView line;
+    for (qsizetype i = 0; lines.next(line); ++i) {
+        if (!searching && purpose == Purpose::Read)
+            break;
+        loc.lines = i + 1;
+        loc.lastLineBlank = trimmed(line).isEmpty();
+        if (!searching)
+            continue;
+        if (const auto name = sectionName(line)) {
+            if (loc.sectionLine >= 0) {
+                searching = false; // only the first section of the name counts
+                continue;
+            }
             inSection = sameName(*name, section);
             if (inSection)
                 loc.sectionLine = loc.lastLineOfSection = i;
             continue;
         }
-        if (!inSection || lines[i].trimmed().isEmpty())
+        if (!inSection || loc.lastLineBlank)
             continue;
         // A new key goes after the section's last line, whatever that line holds.
         loc.lastLineOfSection = i;
-        if (const auto kv = keyValue(lines[i]); kv && loc.keyLine < 0 && sameName(kv->first, key))
+        if (loc.keyLine >= 0)
+            continue;
+        if (const auto kv = keyValue(line); kv && sameName(kv->first, key)) {
             loc.keyLine = i;
+            loc.value = kv->second;
+            searching = purpose == Purpose::Rewrite;
+        }
     }
     return loc;
 }
 
-QStringView unquoted(QStringView value)
+QByteArrayView unquoted(QByteArrayView value)
 {
     if (value.size() >= 2) {
-        const QChar q = value.front();
-        if ((q == u'"' || q == u'\'') && value.back() == q)
+        const char q = value.front();
+        if ((q == '"' || q == '\'') && value.back() == q)
             return value.sliced(1, value.size() - 2);
     }
     return value;
@@ -151,34 +221,46 @@ QString singleLine(QString text)
 QString valueIn(const QByteArray &file, const QString &section, const QString &key,
                 const QString &defaultValue, int capacity)
 {
-    const Text text = textOf(file);
-    const Location loc = locate(text.lines, section, key);
-    const QStringView value =
-        loc.keyLine >= 0 ? unquoted(keyValue(text.lines[loc.keyLine])->second) : QStringView(defaultValue);
-    return value.first(std::clamp<qsizetype>(capacity, 0, value.size())).toString();
+    const Location loc = locate(file, section, key, Purpose::Read);
+    if (loc.keyLine < 0)
+        return QStringView(defaultValue)
+            .first(std::clamp<qsizetype>(capacity, 0, defaultValue.size()))
+            .toString();
+    const QByteArrayView value = unquoted(loc.value);
+    return Cp1252::decode(value.first(std::clamp<qsizetype>(capacity, 0, value.size())));
 }
 
-// The file's lines, each ended by CR LF, with the key set to text: in place of
-// its line, else last in its section, else in a new section at the end.
-QByteArray withValue(const QByteArray &file, const QString &section, const QString &key, const QString &text)
+// The file's lines, each ended by CR LF, with the line of the key set to entry
+// or, without an entry, taken out; a key that was not there goes last in its
+// section, else in a new section at the end.
+QByteArray rewritten(const QByteArray &file, const QString &section, const Location &loc,
+                     const std::optional<QString> &entry)
 {
-    const Text in = textOf(file);
-    const Location loc = locate(in.lines, section, key);
-    const QString entry = key + u'=' + singleLine(text);
     QByteArray bytes;
-    bytes.reserve(file.size() + 2 * in.lines.size() + section.size() + entry.size() + 8);
-    for (qsizetype i = 0; i < in.lines.size(); ++i) {
-        appendLine(bytes, i == loc.keyLine ? QStringView(entry) : in.lines[i]);
-        if (loc.keyLine < 0 && i == loc.lastLineOfSection)
-            appendLine(bytes, entry);
+    bytes.reserve(file.size() + 2 * loc.lines + section.size() + (entry ? entry->size() : 0) + 8);
+    Lines lines(file);
+    QByteArrayView line;
+    for (qsizetype i = 0; lines.next(line); ++i) {
+        if (i != loc.keyLine)
+            appendLine(bytes, line);
+        else if (entry)
+            appendLine(bytes, QStringView(*entry));
+        if (entry && loc.keyLine < 0 && i == loc.lastLineOfSection)
+            appendLine(bytes, QStringView(*entry));
     }
-    if (loc.sectionLine < 0) {
-        if (!in.lines.isEmpty() && !in.lines.back().trimmed().isEmpty())
-            appendLine(bytes, {});
-        appendLine(bytes, u'[' + section + u']');
-        appendLine(bytes, entry);
+    if (entry && loc.sectionLine < 0) {
+        if (!loc.lastLineBlank)
+            appendLine(bytes, QByteArrayView());
+        appendLine(bytes, QStringView(u'[' + section + u']'));
+        appendLine(bytes, QStringView(*entry));
     }
     return bytes;
+}
+
+QByteArray withValue(const QByteArray &file, const QString &section, const QString &key, const QString &text)
+{
+    return rewritten(file, section, locate(file, section, key, Purpose::Rewrite),
+                     key + u'=' + singleLine(text));
 }
 
 } // namespace
@@ -214,15 +296,8 @@ QByteArray SettingsStore::writtenIn(const QByteArray &file, const QString &secti
 bool SettingsStore::remove(const QString &section, const QString &key, ErrorInfo *error)
 {
     const QByteArray file = fileBytes(m_path);
-    const Text in = textOf(file);
-    const Location loc = locate(in.lines, section, key);
+    const Location loc = locate(file, section, key, Purpose::Rewrite);
     if (loc.keyLine < 0)
         return true;
-    QByteArray bytes;
-    bytes.reserve(file.size() + 2 * in.lines.size());
-    for (qsizetype i = 0; i < in.lines.size(); ++i) {
-        if (i != loc.keyLine)
-            appendLine(bytes, in.lines[i]);
-    }
-    return writeBytes(m_path, bytes, error);
+    return writeBytes(m_path, rewritten(file, section, loc, std::nullopt), error);
 }

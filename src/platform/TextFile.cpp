@@ -16,6 +16,7 @@ constexpr qsizetype kFirst = 1 << 12;
 
 LineReader::LineReader(QIODevice *device)
     : m_device(device)
+    , m_unsizedPiece(kFirst)
 {
 }
 
@@ -29,11 +30,16 @@ bool LineReader::fill()
     }
     const qsizetype old = m_buffer.size();
     // A file or buffer of known size is read in pieces no larger than what is
-    // left of it (and one byte more, to see its end); a stream, or a file that
-    // tells no size (as /proc's do), a chunk at a time.
-    qsizetype piece = kChunk;
-    if (!m_device->isSequential() && m_device->size() > 0)
+    // left of it (and one byte more, to see its end). A stream, or a file that
+    // tells no size (as /proc's do), is read in pieces that start small and
+    // double up to a chunk: an empty or short one costs little.
+    qsizetype piece;
+    if (!m_device->isSequential() && m_device->size() > 0) {
         piece = qsizetype(qBound<qint64>(1, m_device->bytesAvailable() + 1, kChunk));
+    } else {
+        piece = m_unsizedPiece;
+        m_unsizedPiece = std::min(2 * m_unsizedPiece, kChunk);
+    }
     m_buffer.resize(old + piece);
     const qint64 got = m_device->read(m_buffer.data() + old, piece);
     if (got <= 0) {

@@ -36,6 +36,8 @@ private:
     QIODevice *m_device;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
+    // What a read asks of a device that tells no size: it grows with each read.
+    qsizetype m_unsizedPiece;
     bool m_eof = false;
     bool m_error = false;
 };

@@ -5,6 +5,31 @@
 #include <QBuffer>
 #include <QTest>
 
+// A buffer that, as a stream, tells no size (as the files of /proc do) and
+// keeps the size of the first read asked of it.
+class StreamBuffer : public QBuffer
+{
+public:
+    StreamBuffer(QByteArray *bytes, bool stream)
+        : QBuffer(bytes)
+        , m_stream(stream)
+    {
+    }
+    qint64 size() const override { return m_stream ? 0 : QBuffer::size(); }
+    qint64 firstRead = -1;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (firstRead < 0)
+            firstRead = maxSize;
+        return QBuffer::readData(data, maxSize);
+    }
+
+private:
+    bool m_stream;
+};
+
 class TstTextFile : public QObject
 {
     Q_OBJECT
@@ -78,19 +103,25 @@ private Q_SLOTS:
     }
 
     // A CR LF split across two reads of the device is still one line end, and
-    // a line longer than one read comes back whole.
+    // a line longer than one read comes back whole: from a device of known size
+    // (read to its end in pieces of a chunk) and from a stream (read in pieces
+    // of 4 KiB, 8 KiB, ... up to a chunk).
     void linesAcrossReadBoundaries_data()
     {
         QTest::addColumn<int>("firstLength");
+        QTest::addColumn<bool>("stream");
         for (int n : {65535, 65536, 65534, 1 << 20})
-            QTest::addRow("%d", n) << n;
+            QTest::addRow("file %d", n) << n << false;
+        for (int n : {4095, 4096, 4094, 4096 + 8191, 4096 + 8192, (1 << 16) * 3 - 1, 1 << 20})
+            QTest::addRow("stream %d", n) << n << true;
     }
     void linesAcrossReadBoundaries()
     {
         QFETCH(int, firstLength);
+        QFETCH(bool, stream);
         QByteArray bytes(firstLength, 'x');
         bytes.append("\r\nnext\r\n");
-        QBuffer buffer(&bytes);
+        StreamBuffer buffer(&bytes, stream);
         buffer.open(QIODevice::ReadOnly);
         LineReader reader(&buffer);
         QByteArray line;
@@ -99,6 +130,7 @@ private Q_SLOTS:
         QVERIFY(reader.readRawLine(line));
         QCOMPARE(line, QByteArray("next"));
         QVERIFY(!reader.readRawLine(line));
+        QCOMPARE(buffer.firstRead, stream ? 4096 : std::min<qint64>(bytes.size() + 1, 1 << 16));
     }
 
     void writesCrLfInWindows1252()
