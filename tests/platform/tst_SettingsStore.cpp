@@ -57,6 +57,19 @@ private Q_SLOTS:
                                          << "Timeout" << 3 << "46";
         QTest::newRow("the key after lf cr") << QByteArray("[Fragkit]\rA=1\n\rB=2\r\rTimeout=46") << "Fragkit"
                                              << "B" << 3 << "2";
+        // The no-break space (0xA0) is a blank as the tab is; a name beyond
+        // ASCII matches in any case; a character that is no letter has no case.
+        QTest::newRow("no-break spaces")
+            << QByteArray("[Fragkit]\r\n\xA0Timeout\t\xA0=\xA0 47\xA0\r\n") << "Fragkit"
+            << "Timeout" << 3 << "47";
+        QTest::newRow("names beyond ascii")
+            << QByteArray("[\xC9t\xE9]\r\nCl\xE9=\x80 \x9C\r\n") << QStringLiteral("\u00E9T\u00C9")
+            << QStringLiteral("CL\u00C9") << 100 << QStringLiteral("\u20AC \u0153");
+        QTest::newRow("no case but for letters")
+            << QByteArray("[Fragkit]\r\nA@=1\r\nTIM\xC9=2\r\n") << "Fragkit"
+            << "a`" << 100 << "20";
+        QTest::newRow("no ascii letter beyond ascii") << QByteArray("[Fragkit]\r\nTIM\xC9=2\r\n") << "Fragkit"
+                                                      << "time" << 100 << "20";
     }
     void readsWithDefaultCapacityAndCase()
     {
