@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -623,6 +624,44 @@ void MapScanner::list(qsizetype index)
     }
 }
 
+namespace {
+
+// The result a scan replaces, linked into the new results when it holds these
+// very bytes: a collection scanned again writes only what changed, and the old
+// results it drops free nothing but their names. Only a plain file of ours is
+// taken (a link in its place is not followed); for anything else, or on a file
+// system without links, the bytes are written as a new file.
+bool reused(const QString &oldPath, const QString &newPath, const QByteArray &bytes)
+{
+    const QByteArray from = QFile::encodeName(oldPath);
+    const int fd = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    // Its mode and its single name as a scan leaves them: nobody else can
+    // write it, and it is known by no other name that someone could write through.
+    struct stat st;
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0644 &&
+                st.st_nlink == 1 && st.st_uid == ::geteuid() && st.st_size == bytes.size();
+    if (same) {
+        QByteArray old(bytes.size(), Qt::Uninitialized);
+        qsizetype got = 0;
+        while (got < old.size()) {
+            const ssize_t n = ::read(fd, old.data() + got, std::size_t(old.size() - got));
+            if (n <= 0) {
+                if (n < 0 && errno == EINTR)
+                    continue;
+                break;
+            }
+            got += n;
+        }
+        same = got == old.size() && old == bytes;
+    }
+    ::close(fd);
+    return same && ::link(from.constData(), QFile::encodeName(newPath).constData()) == 0;
+}
+
+} // namespace
+
 void MapScanner::take(qsizetype index)
 {
     const Job &job = m_jobs[index];
@@ -642,6 +681,7 @@ void MapScanner::take(qsizetype index)
     // member fails the whole scan: what was written is thrown away with the
     // private folder.
     const QDir target(QDir(m_stage).filePath(kNewFolder));
+    const QDir work(m_workingFolder);
     for (const Wanted &w : std::as_const(out.wanted)) {
         if (m_stop)
             return;
@@ -663,14 +703,16 @@ void MapScanner::take(qsizetype index)
             continue;
         // Every folder of the results is made before the workers start.
         const QString path = target.filePath(w.destination);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*bytes) != bytes->size() ||
-            !file.flush()) {
-            out.writeError = ErrorInfo::fromFailedWrite(file, QDir::toNativeSeparators(path));
-            return;
+        if (!reused(work.filePath(w.destination), path, *bytes)) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                file.write(*bytes) != bytes->size() || !file.flush()) {
+                out.writeError = ErrorInfo::fromFailedWrite(file, QDir::toNativeSeparators(path));
+                return;
+            }
+            ::fchmod(file.handle(), 0644);
+            file.close();
         }
-        ::fchmod(file.handle(), 0644);
-        file.close();
         if (m_kind == Kind::Maps && w.destination.startsWith(kScriptsFolder + u'/') && !m_arenasOnDisk) {
             Archive::Arena arena{w.destination.mid(kScriptsFolder.size() + 1), {}, {}};
             LineWriter lines;

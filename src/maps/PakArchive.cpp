@@ -51,6 +51,7 @@ public:
     {
         zip_error_fini(&m_error);
         ::close(m_fd);
+        giveBack(std::move(m_block));
     }
     FileSource(const FileSource &) = delete;
     FileSource &operator=(const FileSource &) = delete;
@@ -101,6 +102,26 @@ public:
 private:
     static constexpr zip_uint64_t kBlock = 64 * 1024;
 
+    // Each thread keeps the last block given back: a scan opens archive after
+    // archive on the same few threads, and a fresh block for each cost the
+    // allocator more than the reading did. A block holds no data once given back.
+    static std::unique_ptr<char[]> &keptBlock()
+    {
+        thread_local std::unique_ptr<char[]> kept;
+        return kept;
+    }
+    static std::unique_ptr<char[]> takeBlock()
+    {
+        if (std::unique_ptr<char[]> &kept = keptBlock())
+            return std::move(kept);
+        return std::make_unique_for_overwrite<char[]>(kBlock);
+    }
+    static void giveBack(std::unique_ptr<char[]> block)
+    {
+        if (std::unique_ptr<char[]> &kept = keptBlock(); block && !kept)
+            kept = std::move(block);
+    }
+
     zip_int64_t read(char *out, zip_uint64_t length)
     {
         length = std::min(length, m_size - std::min(m_offset, m_size));
@@ -116,7 +137,7 @@ private:
             // A large read goes straight to the caller; a small one fills the block.
             const bool straight = length - done >= kBlock;
             if (!straight && !m_block)
-                m_block = std::make_unique<char[]>(kBlock);
+                m_block = takeBlock();
             m_blockLength = 0;
             const ssize_t n = straight
                                   ? ::pread(m_fd, out + done, length - done, off_t(at))

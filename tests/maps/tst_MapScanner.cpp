@@ -980,6 +980,55 @@ private Q_SLOTS:
 
     // What a scan takes from the archives is for others to read, never to change,
     // whatever the umask and whatever mode the archive gives its members.
+    // A scan again over unchanged archives keeps each old result that holds
+    // the very bytes: the same file, linked into the new results, not written
+    // again. A result changed since, one others may write, one known by a
+    // second name and a link in place of one are written anew, and what the
+    // second name and the link lead to stays as it was.
+    void anUnchangedResultIsKeptNotWrittenAgain()
+    {
+        ZipWriter pack;
+        const QList<QByteArray> names = {"same", "edited", "widened", "linked", "named"};
+        for (qsizetype i = 0; i < names.size(); ++i)
+            pack.add("levelshots/r_" + names[i] + ".jpg", jpeg(200 + int(i)));
+        QVERIFY(pack.save(game("baseq3/reused.pk3")));
+        QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
+        const auto shot = [this](const QByteArray &name) { return work("levelshots/r_" + name + ".jpg"); };
+        const auto inode = [](const QString &path) {
+            struct stat st
+            {};
+            return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        QHash<QByteArray, QByteArray> first;
+        for (const QByteArray &name : names)
+            first.insert(name, readBytes(shot(name)));
+        const ino_t same = inode(shot("same"));
+        const ino_t edited = inode(shot("edited"));
+        QVERIFY(writeBytes(shot("edited"), QByteArray(first["edited"].size(), 'x')));
+        QVERIFY(QFile::setPermissions(shot("widened"), QFile::ReadOwner | QFile::WriteOwner |
+                                                           QFile::ReadOther | QFile::WriteOther));
+        const QString outside = m_tmp.filePath("outside.jpg");
+        QVERIFY(QFile::copy(shot("linked"), outside));
+        QVERIFY(QFile::remove(shot("linked")));
+        QVERIFY(QFile::link(outside, shot("linked")));
+        const QString second = m_tmp.filePath("second.jpg");
+        QCOMPARE(::link(QFile::encodeName(shot("named")).constData(), QFile::encodeName(second).constData()),
+                 0);
+
+        QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
+        for (const QByteArray &name : names)
+            FRAGKIT_COMPARE_BYTES(readBytes(shot(name)), first[name]);
+        QCOMPARE(inode(shot("same")), same);
+        QVERIFY(inode(shot("edited")) != edited);
+        QCOMPARE(int(QFileInfo(shot("widened")).permissions() & (QFile::WriteGroup | QFile::WriteOther)), 0);
+        QVERIFY(!QFileInfo(shot("linked")).isSymLink());
+        QVERIFY(inode(shot("linked")) != inode(outside));
+        QVERIFY(inode(shot("named")) != inode(second));
+        FRAGKIT_COMPARE_BYTES(readBytes(outside), first["linked"]);
+        FRAGKIT_COMPARE_BYTES(readBytes(second), first["named"]);
+        verifyNothingLeftBehind();
+    }
+
     void takenFilesAreReadOnlyForOthers()
     {
         const mode_t old = ::umask(0);
