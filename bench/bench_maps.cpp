@@ -3,7 +3,8 @@
 // baseline doing the bare minimum of the same work in the same run:
 // - a maps scan of 300 archives, and of the real OpenArena paks where they are
 //   installed, against unzip alone making the same calls and against a bare
-//   loop of libzip reading the same members into memory;
+//   loop of libzip reading the same members into memory; a scan again over
+//   its own results, and for the 300 archives also a first scan;
 // - reading a catalogue of 20,000 maps into the editor's lists against reading
 //   the same file into one plain list;
 // - LoadTGA against stb_image on the same pictures.
@@ -207,9 +208,17 @@ void benchScan()
         }
     });
     const double time = best(3, [&] { scanner.run(MapScanner::Kind::Maps); });
+    const double bare = best(3, [&] { bareLibzip(game); });
     report("maps scan, 300 archives, against unzip alone", time, baseline);
-    report("maps scan, 300 archives, against a bare libzip loop", time,
-           best(3, [&] { bareLibzip(game); }));
+    report("maps scan, 300 archives, against a bare libzip loop", time, bare);
+    // The first scan, with no earlier results to keep: each into a new folder.
+    int first = 0;
+    const double firstTime = best(3, [&] {
+        MapScanner firstScanner(game, tmp.filePath(QStringLiteral("first%1").arg(first++)));
+        firstScanner.run(MapScanner::Kind::Maps);
+    });
+    report("first maps scan, 300 archives, against unzip alone", firstTime, baseline);
+    report("first maps scan, 300 archives, against a bare libzip loop", firstTime, bare);
     const double cancel = cancelLatency(game, work, int(time / 3));
     std::printf("%-52s %8.2f ms  (a third into a scan of %.2f ms; the target is 100 ms)\n",
                 "Cancel of the scan of 300 archives, until it ended", cancel, time);
