@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -17,6 +19,8 @@ using namespace Qt::StringLiterals;
 namespace GameLog {
 
 namespace {
+
+constexpr qint64 kLastSecond = std::numeric_limits<int>::max() / 1000;
 
 // The whole number at the start of text (after blanks); text keeps the rest.
 // Read several times on every line: always inlined.
@@ -249,7 +253,8 @@ Player *Reader::playerOf(int slot)
 void Reader::leave(int slot)
 {
     if (Player *p = playerOf(slot))
-        p->secondsPlayed += std::max(0, m_time - m_joinedAt[std::size_t(slot)]);
+        p->secondsPlayed = int(std::min<qint64>(
+            qint64(p->secondsPlayed) + std::max(0, m_time - m_joinedAt[std::size_t(slot)]), kLastSecond));
     if (slot >= 0 && slot < kSlots) {
         m_slots[std::size_t(slot)] = -1;
         m_joinedAt[std::size_t(slot)] = -1;
@@ -316,7 +321,9 @@ void Reader::line(QByteArrayView textLine)
     // A game the server never shut down ends at its own last line, before the clock restarts.
     if (is(word, "InitGame") && m_inGame)
         endGame();
-    m_time = *minutes * 60 + *seconds;
+    // The game's clock counts milliseconds since its map started in an int: a
+    // time outside that, before the start or past its end, is read as the nearest end.
+    m_time = int(std::clamp<qint64>(qint64(*minutes) * 60 + *seconds, 0, kLastSecond));
     if (m_inGame)
         m_games.back().seconds = m_time;
     // The commonest line by far tells nothing here.

@@ -122,6 +122,16 @@ private Q_SLOTS:
             << QStringList{"oa_dm1|Free For All||shutdown|6",
                            "  The ^2killed one(bot): 1/0/0/0; MOD_BFG=1; 5s; -", "  Grunt: 0/1/0/0; ; 4s; -"}
             << 1;
+        // The game's clock holds milliseconds in an int: a time past it, or
+        // before the map started, is read as the nearest end of it.
+        QTest::newRow("a clock out of the game's range")
+            << kInit + two +
+                   join({"999999999:00 Kill: 0 1 7: a killed b by MOD_BFG",
+                         "-999999999:00 Kill: 0 1 7: a killed b by MOD_BFG", "999999999:59 ShutdownGame:"})
+            << QStringList{"oa_dm1|Free For All||shutdown|2147483",
+                           "  The ^2killed one(bot): 2/0/0/0; MOD_BFG=2; 2147482s; -",
+                           "  Grunt: 0/2/0/0; ; 2147481s; -"}
+            << 0;
     }
     void readsTheFactsOfTheLog()
     {
