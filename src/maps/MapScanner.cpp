@@ -642,19 +642,18 @@ bool reused(const QString &oldPath, const QString &newPath, const QByteArray &by
     struct stat st;
     bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0644 &&
                 st.st_nlink == 1 && st.st_uid == ::geteuid() && st.st_size == bytes.size();
-    if (same) {
-        QByteArray old(bytes.size(), Qt::Uninitialized);
-        qsizetype got = 0;
-        while (got < old.size()) {
-            const ssize_t n = ::read(fd, old.data() + got, std::size_t(old.size() - got));
-            if (n <= 0) {
-                if (n < 0 && errno == EINTR)
-                    continue;
-                break;
-            }
-            got += n;
+    // Compared a piece at a time, to its end: a file grown since is not the same.
+    char piece[16 * 1024];
+    for (qsizetype at = 0; same;) {
+        const ssize_t n = ::read(fd, piece, sizeof piece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = n == 0 && at == bytes.size();
+            break;
         }
-        same = got == old.size() && old == bytes;
+        same = n <= bytes.size() - at && std::memcmp(piece, bytes.constData() + at, std::size_t(n)) == 0;
+        at += n;
     }
     ::close(fd);
     return same && ::link(from.constData(), QFile::encodeName(newPath).constData()) == 0;
