@@ -33,7 +33,8 @@ When two archives bring the same file, the later one in the game's order stands.
 The new results replace the
 old ones only when the whole scan succeeded: a damaged archive, a folder that
 cannot be read or a failed write changes nothing, and each is named on standard
-error.
+error. A result that holds the same bytes as before is kept as it is, not
+written again.
 
 Options:
   --game DIR   the game folder (default: the program folder's Quake3Path setting)
