@@ -104,7 +104,8 @@ private:
 
     // Each thread keeps the last block given back: a scan opens archive after
     // archive on the same few threads, and a fresh block for each cost the
-    // allocator more than the reading did. A block holds no data once given back.
+    // allocator more than the reading did. What a kept block held is never read
+    // again: a source counts its block empty until it has filled it.
     static std::unique_ptr<char[]> &keptBlock()
     {
         thread_local std::unique_ptr<char[]> kept;
