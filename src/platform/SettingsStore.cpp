@@ -83,6 +83,24 @@ QByteArray fileBytes(const QString &path)
     return file.readAll();
 }
 
+// The file's bytes for a rewrite: none when there is no file yet, nothing at
+// all when it is there but cannot be read whole (a file left by another user,
+// say), since a rewrite of what could not be read would lose every other key.
+std::optional<QByteArray> bytesToRewrite(const QString &path, ErrorInfo *error)
+{
+    QFile file(path);
+    if (!file.exists())
+        return QByteArray();
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (file.isOpen() && file.error() == QFileDevice::NoError)
+        return bytes;
+    if (error)
+        *error = ErrorInfo::fromFile(file, QDir::toNativeSeparators(path));
+    return std::nullopt;
+}
+
 void appendLine(QByteArray &bytes, QByteArrayView line)
 {
     bytes.append(line).append("\r\n");
@@ -284,7 +302,8 @@ QString SettingsStore::readIn(const QByteArray &file, const QString &section, co
 
 bool SettingsStore::write(const QString &section, const QString &key, const QString &text, ErrorInfo *error)
 {
-    return writeBytes(m_path, withValue(fileBytes(m_path), section, key, text), error);
+    const std::optional<QByteArray> file = bytesToRewrite(m_path, error);
+    return file && writeBytes(m_path, withValue(*file, section, key, text), error);
 }
 
 QByteArray SettingsStore::writtenIn(const QByteArray &file, const QString &section, const QString &key,
@@ -295,9 +314,11 @@ QByteArray SettingsStore::writtenIn(const QByteArray &file, const QString &secti
 
 bool SettingsStore::remove(const QString &section, const QString &key, ErrorInfo *error)
 {
-    const QByteArray file = fileBytes(m_path);
-    const Location loc = locate(file, section, key, Purpose::Rewrite);
+    const std::optional<QByteArray> file = bytesToRewrite(m_path, error);
+    if (!file)
+        return false;
+    const Location loc = locate(*file, section, key, Purpose::Rewrite);
     if (loc.keyLine < 0)
         return true;
-    return writeBytes(m_path, rewritten(file, section, loc, std::nullopt), error);
+    return writeBytes(m_path, rewritten(*file, section, loc, std::nullopt), error);
 }

@@ -20,7 +20,8 @@ public:
 
     QString read(const QString &section, const QString &key, const QString &defaultValue, int capacity) const;
     // Creates the file and the section when they are missing. The file is replaced
-    // whole, so a failed write leaves the old one as it was.
+    // whole, so a failed write leaves the old one as it was; a file that is there
+    // but cannot be read is left alone, and so is its removal of a key.
     bool write(const QString &section, const QString &key, const QString &text, ErrorInfo *error = nullptr);
     // Takes the key out of its section; true when it is gone afterwards.
     bool remove(const QString &section, const QString &key, ErrorInfo *error = nullptr);

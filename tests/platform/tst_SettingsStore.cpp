@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace TestSupport;
 
 class TstSettingsStore : public QObject
@@ -115,6 +117,27 @@ private Q_SLOTS:
         ErrorInfo error;
         QVERIFY(!store.write("Fragkit", "Save", "1", &error));
         QVERIFY(!error.description.isEmpty());
+    }
+
+    // A settings file that is there but cannot be read (left by another user,
+    // say) is not replaced by one holding the new key alone: the write and the
+    // removal fail and say why, and the file stays as it was.
+    void anUnreadableFileIsNotReplaced()
+    {
+        if (geteuid() == 0)
+            QSKIP("the superuser reads any file: run the suite as a plain user for this case");
+        const QByteArray old = "[Fragkit]\r\nQuake3Path=/games/q3\r\nGrid=1\r\n";
+        QVERIFY(writeBytes(ini(), old));
+        QVERIFY(QFile::setPermissions(ini(), QFile::WriteOwner));
+        SettingsStore store(ini());
+        ErrorInfo error;
+        QVERIFY(!store.write("Fragkit", "Save", "1", &error));
+        QVERIFY(!error.description.isEmpty());
+        error = {};
+        QVERIFY(!store.remove("Fragkit", "Grid", &error));
+        QVERIFY(!error.description.isEmpty());
+        QVERIFY(QFile::setPermissions(ini(), QFile::ReadOwner | QFile::WriteOwner));
+        FRAGKIT_COMPARE_BYTES(readBytes(ini()), old);
     }
 
     void settingsDefaults()
