@@ -633,8 +633,8 @@ namespace {
 // system without links, the bytes are written as a new file.
 bool reused(const QString &oldPath, const QString &newPath, const QByteArray &bytes)
 {
-    const QByteArray from = QFile::encodeName(oldPath);
-    const int fd = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(QFile::encodeName(oldPath).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
     // Its mode and its single name as a scan leaves them: nobody else can
@@ -655,8 +655,13 @@ bool reused(const QString &oldPath, const QString &newPath, const QByteArray &by
         same = n <= bytes.size() - at && std::memcmp(piece, bytes.constData() + at, std::size_t(n)) == 0;
         at += n;
     }
+    // The very file compared is linked, through its descriptor, whatever its
+    // name leads to by now; without /proc the bytes are written instead.
+    const bool linked =
+        same && ::linkat(AT_FDCWD, QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(),
+                         AT_FDCWD, QFile::encodeName(newPath).constData(), AT_SYMLINK_FOLLOW) == 0;
     ::close(fd);
-    return same && ::link(from.constData(), QFile::encodeName(newPath).constData()) == 0;
+    return linked;
 }
 
 } // namespace
