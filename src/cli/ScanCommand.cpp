@@ -34,7 +34,7 @@ The new results replace the
 old ones only when the whole scan succeeded: a damaged archive, a folder that
 cannot be read or a failed write changes nothing, and each is named on standard
 error. A result that holds the same bytes as before is kept as it is, not
-written again.
+written again; a scan that finds nothing new changes no file at all.
 
 Options:
   --game DIR   the game folder (default: the program folder's Quake3Path setting)

@@ -23,11 +23,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,15 +182,15 @@ qint64 boundOf(const QString &member)
                : MapScanner::kMaxPicture;
 }
 
-// The names of the bot scripts of a bots scan's results that "addbot" could
-// not take as one word, each as "FILE: the bot NAME holds ...".
-QStringList badBotNames(const QString &results)
+// The names of the bot scripts of a bots scan's results (its "botnames" and
+// "scripts" folders) that "addbot" could not take as one word, each as "FILE:
+// the bot NAME holds ...".
+QStringList badBotNames(const QString &botNames, const QString &scriptsFolder)
 {
     QStringList lines;
-    const QDir work(results);
-    for (const auto &[folder, pattern] :
-         {std::pair(kBotNamesFolder, u"*.txt"_s), std::pair(kScriptsFolder, u"*.bot"_s)}) {
-        const QDir scripts(work.filePath(folder));
+    for (const auto &[folder, pattern, path] : {std::tuple(kBotNamesFolder, u"*.txt"_s, botNames),
+                                                std::tuple(kScriptsFolder, u"*.bot"_s, scriptsFolder)}) {
+        const QDir scripts(path);
         for (const QString &file : scripts.entryList({pattern}, QDir::Files, QDir::Name)) {
             QFile script(scripts.filePath(file));
             if (!script.open(QIODevice::ReadOnly))
@@ -469,6 +471,7 @@ void MapScanner::plan()
     }
     for (auto it = standing.cbegin(); it != standing.cend(); ++it)
         m_archives[it->first].wanted[it->second].write = true;
+    planKeptFolders();
     const quint64 scan = m_scan;
     QList<qsizetype> toTake;
     for (qsizetype i = 0; i < m_jobs.size(); ++i) {
@@ -556,6 +559,126 @@ QString MapScanner::destinationOf(const QString &lowerName, const Job &job) cons
     return {};
 }
 
+namespace {
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// A file as a scan leaves its results: a plain file of ours that nobody else
+// can write, known by no other name that someone could write through.
+bool isPlainResult(const struct stat &st)
+{
+    return S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0644 && st.st_nlink == 1 &&
+           st.st_uid == ::geteuid();
+}
+
+// Which file it is, and how it was when looked at: any write, change of mode
+// or new name since changes the last of them.
+std::array<qint64, 3> fileId(const struct stat &st)
+{
+    return {qint64(st.st_dev), qint64(st.st_ino),
+            qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
+
+// Whether what is left to read of a descriptor is these bytes, to its end:
+// compared a piece at a time, so that a file grown since is not the same.
+bool readsAs(int fd, QByteArrayView bytes)
+{
+    char piece[16 * 1024];
+    for (qsizetype at = 0;;) {
+        const ssize_t n = ::read(fd, piece, sizeof piece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0 && at == bytes.size();
+        if (n > bytes.size() - at || std::memcmp(piece, bytes.data() + at, std::size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+}
+
+// The old result a scan replaces, opened, when it is a plain result holding
+// these very bytes; -1 otherwise.
+int openIfSame(const QString &oldPath, const QByteArray &bytes)
+{
+    const int fd =
+        ::open(encoded(oldPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !isPlainResult(st) || st.st_size != bytes.size() || !readsAs(fd, bytes)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Gives an opened file a second name, through its descriptor: the very file
+// opened, whatever its old name leads to by now. Without /proc it fails.
+bool linkOpened(int fd, const QString &newPath)
+{
+    return ::linkat(AT_FDCWD, QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), AT_FDCWD,
+                    encoded(newPath).constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// The result a scan replaces, linked into the new results when it holds these
+// very bytes: a collection scanned again writes only what changed, and the old
+// results it drops free nothing but their names. For anything else, or on a
+// file system without links, the bytes are written as a new file.
+bool reused(const QString &oldPath, const QString &newPath, const QByteArray &bytes)
+{
+    const int fd = openIfSame(oldPath, bytes);
+    if (fd < 0)
+        return false;
+    const bool linked = linkOpened(fd, newPath);
+    ::close(fd);
+    return linked;
+}
+
+// How many names a folder holds; -1 when it cannot be read.
+qsizetype entryCount(const QString &folder)
+{
+    DIR *dir = ::opendir(encoded(folder).constData());
+    if (!dir)
+        return -1;
+    qsizetype count = 0;
+    errno = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            ++count;
+    }
+    const bool read = errno == 0;
+    ::closedir(dir);
+    return read ? count : -1;
+}
+
+// Whether two files hold the same bytes, the old one a plain file of ours
+// with the new one's mode, known by one name.
+bool sameFiles(const QString &oldPath, const QString &newPath)
+{
+    QFile fresh(newPath);
+    if (!fresh.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = fresh.readAll();
+    struct stat freshStat, oldStat;
+    if (fresh.error() != QFileDevice::NoError || ::fstat(fresh.handle(), &freshStat) != 0)
+        return false;
+    const int old =
+        ::open(encoded(oldPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (old < 0)
+        return false;
+    const bool same = ::fstat(old, &oldStat) == 0 && S_ISREG(oldStat.st_mode) && oldStat.st_nlink == 1 &&
+                      oldStat.st_uid == ::geteuid() &&
+                      (oldStat.st_mode & 07777) == (freshStat.st_mode & 07777) &&
+                      oldStat.st_size == bytes.size() && readsAs(old, bytes);
+    ::close(old);
+    return same;
+}
+
+} // namespace
+
 void MapScanner::list(qsizetype index)
 {
     const Job &job = m_jobs[index];
@@ -624,48 +747,6 @@ void MapScanner::list(qsizetype index)
     }
 }
 
-namespace {
-
-// The result a scan replaces, linked into the new results when it holds these
-// very bytes: a collection scanned again writes only what changed, and the old
-// results it drops free nothing but their names. Only a plain file of ours is
-// taken (a link in its place is not followed); for anything else, or on a file
-// system without links, the bytes are written as a new file.
-bool reused(const QString &oldPath, const QString &newPath, const QByteArray &bytes)
-{
-    const int fd = ::open(QFile::encodeName(oldPath).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    // Its mode and its single name as a scan leaves them: nobody else can
-    // write it, and it is known by no other name that someone could write through.
-    struct stat st;
-    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0644 &&
-                st.st_nlink == 1 && st.st_uid == ::geteuid() && st.st_size == bytes.size();
-    // Compared a piece at a time, to its end: a file grown since is not the same.
-    char piece[16 * 1024];
-    for (qsizetype at = 0; same;) {
-        const ssize_t n = ::read(fd, piece, sizeof piece);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            same = n == 0 && at == bytes.size();
-            break;
-        }
-        same = n <= bytes.size() - at && std::memcmp(piece, bytes.constData() + at, std::size_t(n)) == 0;
-        at += n;
-    }
-    // The very file compared is linked, through its descriptor, whatever its
-    // name leads to by now; without /proc the bytes are written instead.
-    const bool linked =
-        same && ::linkat(AT_FDCWD, QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(),
-                         AT_FDCWD, QFile::encodeName(newPath).constData(), AT_SYMLINK_FOLLOW) == 0;
-    ::close(fd);
-    return linked;
-}
-
-} // namespace
-
 void MapScanner::take(qsizetype index)
 {
     const Job &job = m_jobs[index];
@@ -686,7 +767,7 @@ void MapScanner::take(qsizetype index)
     // private folder.
     const QDir target(QDir(m_stage).filePath(kNewFolder));
     const QDir work(m_workingFolder);
-    for (const Wanted &w : std::as_const(out.wanted)) {
+    for (Wanted &w : out.wanted) {
         if (m_stop)
             return;
         // Swapped between the passes: what was checked is not what would be read.
@@ -705,9 +786,22 @@ void MapScanner::take(qsizetype index)
         }
         if (!w.write)
             continue;
+        const QString oldPath = work.filePath(w.destination);
+        ResultFolder &folder = folderOf(w.destination);
+        if (folder.kept && !folder.changed.load(std::memory_order_relaxed)) {
+            if (const int fd = openIfSame(oldPath, *bytes); fd >= 0) {
+                if (struct stat st; ::fstat(fd, &st) == 0) {
+                    w.kept = true;
+                    w.keptFile = fileId(st);
+                }
+                ::close(fd);
+            }
+            if (!w.kept)
+                folder.changed = true; // the others of the folder are linked at the end
+        }
         // Every folder of the results is made before the workers start.
         const QString path = target.filePath(w.destination);
-        if (!reused(work.filePath(w.destination), path, *bytes)) {
+        if (!w.kept && !reused(oldPath, path, *bytes)) {
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
                 file.write(*bytes) != bytes->size() || !file.flush()) {
@@ -728,6 +822,105 @@ void MapScanner::take(qsizetype index)
                 out.arenas.append(std::move(arena));
         }
     }
+}
+
+MapScanner::ResultFolder &MapScanner::folderOf(const QString &destination)
+{
+    const QStringView name = QStringView(destination).left(destination.indexOf(u'/'));
+    for (qsizetype i = 0; i < m_folderCount; ++i) {
+        if (m_folders[std::size_t(i)].name == name)
+            return m_folders[std::size_t(i)];
+    }
+    // Every destination is in a folder of the results.
+    Q_ASSERT(false);
+    return m_folders[std::size_t(m_folderCount - 1)];
+}
+
+void MapScanner::planKeptFolders()
+{
+    m_folderCount = 0;
+    for (const QString &item : resultsOf(m_kind)) {
+        if (!item.endsWith(u'/'))
+            continue;
+        Q_ASSERT(m_folderCount < kMaxResultFolders);
+        ResultFolder &folder = m_folders[std::size_t(m_folderCount++)];
+        folder.name = itemName(item);
+        folder.kept = false;
+        folder.changed = false;
+    }
+    std::array<qsizetype, kMaxResultFolders> files{};
+    for (const Archive &archive : m_archives) {
+        if (!archive.unreadable.isEmpty() || !archive.damage.isEmpty())
+            continue;
+        for (const Wanted &w : archive.wanted) {
+            if (w.write)
+                ++files[std::size_t(&folderOf(w.destination) - m_folders.data())];
+        }
+    }
+    // The old folder must be as the scan would make it: a folder of ours, with
+    // the new one's mode, holding as many names as the scan puts in it. Each
+    // of them is then compared as the data is read: all there and the same, it
+    // holds those files and nothing else.
+    const QDir work(m_workingFolder);
+    const QDir fresh(QDir(m_stage).filePath(kNewFolder));
+    for (qsizetype i = 0; i < m_folderCount; ++i) {
+        ResultFolder &folder = m_folders[std::size_t(i)];
+        const QString old = work.filePath(folder.name);
+        struct stat oldStat, freshStat;
+        folder.kept = ::lstat(encoded(old).constData(), &oldStat) == 0 &&
+                      ::lstat(encoded(fresh.filePath(folder.name)).constData(), &freshStat) == 0 &&
+                      S_ISDIR(oldStat.st_mode) && oldStat.st_uid == ::geteuid() &&
+                      (oldStat.st_mode & 07777) == (freshStat.st_mode & 07777) &&
+                      entryCount(old) == files[std::size_t(i)];
+    }
+}
+
+bool MapScanner::linkKept(const ResultFolder &folder, ErrorInfo *error)
+{
+    const QDir work(m_workingFolder);
+    const QDir fresh(QDir(m_stage).filePath(kNewFolder));
+    for (const Archive &archive : m_archives) {
+        for (const Wanted &w : archive.wanted) {
+            if (!w.write || !w.kept || &folderOf(w.destination) != &folder)
+                continue;
+            // Only the very file compared, unchanged since.
+            const QString old = work.filePath(w.destination);
+            const QString path = fresh.filePath(w.destination);
+            const int fd =
+                ::open(encoded(old).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            struct stat st
+            {};
+            std::optional<ErrorInfo> failure;
+            if (fd < 0 || ::fstat(fd, &st) != 0)
+                failure = ErrorInfo{QDir::toNativeSeparators(old), systemError(errno), errno};
+            else if (!isPlainResult(st) || fileId(st) != w.keptFile)
+                failure =
+                    ErrorInfo{QDir::toNativeSeparators(old), u"The file changed while the scan ran"_s, 0};
+            else if (!linkOpened(fd, path))
+                failure = ErrorInfo{QDir::toNativeSeparators(path), systemError(errno), errno};
+            if (fd >= 0)
+                ::close(fd);
+            if (failure) {
+                *error = *failure;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool MapScanner::unchanged(const QString &item) const
+{
+    if (!item.endsWith(u'/'))
+        return sameFiles(QDir(m_workingFolder).filePath(item),
+                         QDir(m_stage).filePath(kNewFolder + u'/' + item));
+    const QString name = itemName(item);
+    for (qsizetype i = 0; i < m_folderCount; ++i) {
+        const ResultFolder &folder = m_folders[std::size_t(i)];
+        if (folder.name == name)
+            return folder.kept && !folder.changed.load();
+    }
+    return false;
 }
 
 QString MapScanner::damagedText(const QList<Damage> &damaged)
@@ -773,6 +966,22 @@ void MapScanner::complete()
     }
     const QString fresh = QDir(m_stage).filePath(kNewFolder);
     ErrorInfo error;
+    // The catalogue made from the scripts on disk needs them all in the new results.
+    if (m_kind == Kind::Maps && m_arenasOnDisk)
+        folderOf(kScriptsFolder + u'/').changed = true;
+    // A folder left where it was but found changed after all is made whole in
+    // the new results: the files compared the same join those written.
+    for (qsizetype i = 0; i < m_folderCount; ++i) {
+        const ResultFolder &folder = m_folders[std::size_t(i)];
+        if (folder.kept && folder.changed && !linkKept(folder, &error)) {
+            writeFailed(error);
+            return;
+        }
+    }
+    // Where each folder of the results is read from: the old one, when it stays.
+    const auto resultFolder = [&](const QString &name) {
+        return unchanged(name + u'/') ? QDir(m_workingFolder).filePath(name) : QDir(fresh).filePath(name);
+    };
     QStringList leftOut;
     if (m_kind == Kind::Maps) {
         if (m_wantsBaseArenas && !m_foundBaseArenas)
@@ -798,11 +1007,11 @@ void MapScanner::complete()
             return;
         }
     } else {
-        if (!WriteBotModelList(fresh, &error)) {
+        if (!writeBotModelList(resultFolder(kScriptsFolder), QDir(fresh).filePath(kBotModelList), &error)) {
             writeFailed(error);
             return;
         }
-        leftOut = badBotNames(fresh);
+        leftOut = badBotNames(resultFolder(kBotNamesFolder), resultFolder(kScriptsFolder));
     }
     // Named with the archive each came from.
     for (QString &line : leftOut) {
@@ -827,16 +1036,28 @@ void MapScanner::complete()
             return;
         }
     }
+    // Only what changed is put in place; when nothing did, nothing is touched.
+    QStringList changed;
+    for (const QString &item : items) {
+        if (!unchanged(item))
+            changed.append(item);
+    }
+    if (changed.isEmpty()) {
+        outcome.status = Outcome::Status::Complete;
+        outcome.message = kSearchComplete;
+        finish(outcome);
+        return;
+    }
     QSaveFile note(QDir(m_stage).filePath(kCommitNote));
-    const QByteArray noteText = items.join(u'\n').toUtf8();
+    const QByteArray noteText = changed.join(u'\n').toUtf8();
     if (!note.open(QIODevice::WriteOnly) || note.write(noteText) != noteText.size() ||
         !commitComplete(note)) {
         writeFailed(ErrorInfo::fromFailedWrite(note, QDir::toNativeSeparators(note.fileName())));
         return;
     }
     QString reason;
-    if (!rollForward(m_workingFolder, m_stage, items, &reason)) {
-        rollBack(m_workingFolder, m_stage, items);
+    if (!rollForward(m_workingFolder, m_stage, changed, &reason)) {
+        rollBack(m_workingFolder, m_stage, changed);
         QFile::remove(QDir(m_stage).filePath(kCommitNote));
         writeFailed({QDir::toNativeSeparators(reason.section(u": "_s, 0, 0)), reason.section(u": "_s, 1), 0});
         return;
@@ -902,12 +1123,17 @@ bool MapScanner::recover(const QString &workingFolder)
 bool MapScanner::WriteBotModelList(const QString &workingFolder, ErrorInfo *error)
 {
     const QDir work(workingFolder);
+    return writeBotModelList(work.filePath(kScriptsFolder), work.filePath(kBotModelList), error);
+}
+
+bool MapScanner::writeBotModelList(const QString &scriptsFolder, const QString &listFile, ErrorInfo *error)
+{
     // Replaced only by a complete list.
-    QSaveFile list(work.filePath(kBotModelList));
+    QSaveFile list(listFile);
     bool ok = list.open(QIODevice::WriteOnly);
     if (ok) {
         LineWriter writer(&list);
-        const QDir scripts(work.filePath(kScriptsFolder));
+        const QDir scripts(scriptsFolder);
         for (const QString &name : scripts.entryList({u"*.bot"_s}, QDir::Files, QDir::Name))
             writer.writeLine(name);
         ok = writer.flush() && commitComplete(list);

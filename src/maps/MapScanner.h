@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -38,6 +39,8 @@ class QThreadPool;
 // - Everything is built in a private folder beside the results and put in
 //   place by renames after a commit note is written, so that a scan stopped at
 //   any moment leaves the old results or, once recover() has run, the new ones.
+//   A result that is found to hold just what the scan would make is left as it
+//   is: a file is linked into the new results, a folder or a catalogue stays.
 //   One scan runs at a time in a working folder (".scan.lock", locked while it runs).
 class MapScanner : public QObject
 {
@@ -150,7 +153,23 @@ private:
         QString destination; // in the new results
         qint64 size = 0;     // as declared
         bool write = false;  // no later archive brings the same file
+        // It holds these very bytes and is left where it is: nothing was
+        // written. The file compared: its device, inode and last change.
+        bool kept = false;
+        std::array<qint64, 3> keptFile{};
     };
+    // A folder of the results. The scan leaves it where it is when the old one
+    // holds just what the scan would put in it, each file the very bytes: a
+    // scan that finds nothing new changes nothing. Whether it may is known
+    // after the listing (as many files); a worker that finds a file missing or
+    // other bytes says it is changed after all.
+    struct ResultFolder
+    {
+        QString name;
+        bool kept = false;
+        std::atomic<bool> changed{false};
+    };
+    static constexpr int kMaxResultFolders = 3;
     // What the workers find in one archive: first its listing, then its data.
     struct Archive
     {
@@ -186,6 +205,17 @@ private:
     void reportProgress();
     // Where a member (its name in lower case) goes in the results; empty when it is not wanted.
     QString destinationOf(const QString &lowerName, const Job &job) const;
+    // Which of m_folders a destination is in.
+    ResultFolder &folderOf(const QString &destination);
+    // Decides, between the passes, which folders the scan may leave as they are.
+    void planKeptFolders();
+    // Puts into the new results the files left where they were, of a folder
+    // that changed after all; false with the error when one cannot be.
+    bool linkKept(const ResultFolder &folder, ErrorInfo *error);
+    // "BotList.dat" of the scripts of a folder, into a file.
+    static bool writeBotModelList(const QString &scriptsFolder, const QString &listFile, ErrorInfo *error);
+    // Whether a new result in the private folder holds what the old one does.
+    bool unchanged(const QString &item) const;
     void complete();
     void fail(const QString &archive, const QString &reason);
     void writeFailed(const ErrorInfo &error);
@@ -198,6 +228,8 @@ private:
     Kind m_kind = Kind::Maps;
     QList<Job> m_jobs;
     std::vector<Archive> m_archives; // one for each job, each written by one worker at a time
+    std::array<ResultFolder, kMaxResultFolders> m_folders;
+    qsizetype m_folderCount = 0;
     QString m_stage;                 // the private folder of this scan
     std::unique_ptr<FileLock> m_lock;
     bool m_running = false;

@@ -406,6 +406,10 @@ private Q_SLOTS:
                                                "the bot \""),
                  qPrintable(outcome.notices[0]));
         QVERIFY2(outcome.notices[0].contains(reason), qPrintable(outcome.notices[0]));
+        // Scanned again, the scripts stay where they are and are read there.
+        const QByteArray botList = readBytes(work("BotList.dat"));
+        QCOMPARE(scan(MapScanner::Kind::Bots).notices, outcome.notices);
+        QCOMPARE(readBytes(work("BotList.dat")), botList);
         const QStringList bots = BotModels::scannedNames(m_work);
         QVERIFY(bots.contains("Goodbot"));
         for (const QString &bot : bots)
@@ -1026,6 +1030,58 @@ private Q_SLOTS:
         QVERIFY(inode(shot("named")) != inode(second));
         FRAGKIT_COMPARE_BYTES(readBytes(outside), first["linked"]);
         FRAGKIT_COMPARE_BYTES(readBytes(second), first["named"]);
+        verifyNothingLeftBehind();
+    }
+
+    // A scan that finds nothing new leaves every result as it is, to its
+    // inode; a results folder holding what no archive brings is made anew.
+    void aScanThatFindsNothingNewChangesNothing_data()
+    {
+        QTest::addColumn<MapScanner::Kind>("kind");
+        QTest::addColumn<QString>("stray");
+        QTest::newRow("maps") << MapScanner::Kind::Maps << "levelshots/stray.jpg";
+        QTest::newRow("bots") << MapScanner::Kind::Bots << "scripts/stray.bot";
+    }
+
+    void aScanThatFindsNothingNewChangesNothing()
+    {
+        QFETCH(MapScanner::Kind, kind);
+        QFETCH(QString, stray);
+        const auto inodes = [this] {
+            QMap<QString, quint64> out;
+            QDirIterator it(m_work, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                struct stat st
+                {};
+                if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+                    out.insert(path.mid(m_work.size() + 1), quint64(st.st_ino));
+            }
+            return out;
+        };
+        const MapScanner::Outcome first = scan(kind);
+        QCOMPARE(int(first.status), int(Status::Complete));
+        const auto wanted = snapshot(m_work);
+        const auto before = inodes();
+        const MapScanner::Outcome again = scan(kind);
+        QCOMPARE(int(again.status), int(Status::Complete));
+        QCOMPARE(again.notices, first.notices);
+        QVERIFY(snapshot(m_work) == wanted);
+        QCOMPARE(inodes(), before);
+        verifyNothingLeftBehind();
+
+        QVERIFY(writeBytes(work(stray), "stray"));
+        QCOMPARE(int(scan(kind).status), int(Status::Complete));
+        QVERIFY(snapshot(m_work) == wanted);
+        const QString folder = stray.section(u'/', 0, 0);
+        const auto after = inodes();
+        QVERIFY(after[folder] != before[folder]);
+        // Its files are the same ones, under new names.
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key().startsWith(folder + u'/'))
+                QCOMPARE(after[it.key()], it.value());
+        }
         verifyNothingLeftBehind();
     }
 
