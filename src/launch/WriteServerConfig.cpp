@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -100,17 +102,22 @@ enum CharClass : unsigned char
 {
     Word = 1,
     InValue = 2,
+    InPlayerName = 4,
+    Argument = 8, // a word of the game's command line, where "+" starts a command
 };
 
 constexpr std::array<unsigned char, 128> kCharClass = [] {
     std::array<unsigned char, 128> table{};
-    for (int c = 0x20; c < 0x7f; ++c)
+    for (int c = 0x20; c < 0x7f; ++c) {
         table[c] = c == '"' ? 0 : InValue;
+        if (c != '"' && c != ';' && c != '\\')
+            table[c] |= InPlayerName;
+    }
     table['\t'] = InValue;
     for (int c = 0; c < 128; ++c) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
             c == '-' || c == '.' || c == '+' || c == '~' || c == '^')
-            table[c] |= Word;
+            table[c] |= c == '+' ? Word : Word | Argument;
     }
     return table;
 }();
@@ -121,6 +128,25 @@ constexpr std::array<char, 128> kLower = [] {
         table[c] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
     return table;
 }();
+
+// Whether text is all ASCII of one class, at most the game's longest name.
+bool isPlain(QStringView text, CharClass wanted, qsizetype longest = ConsoleName::kMaxLength)
+{
+    return text.size() <= longest && std::all_of(text.begin(), text.end(), [wanted](QChar c) {
+               return c.unicode() < 0x80 && (kCharClass[c.unicode()] & wanted);
+           });
+}
+
+// Whether a row of the command line may reach the console, for the plain rows
+// nearly all are; any other is checked by the general rule.
+bool commandLineRowIsClean(const ConfigItem &item)
+{
+    const auto &row = std::get<CvarRow>(item);
+    if (isPlain(row.field(CvarRow::SetType), Word) && isPlain(row.field(CvarRow::Cvar), Argument) &&
+        isPlain(row.field(CvarRow::Value), InValue, std::numeric_limits<qsizetype>::max()))
+        return true;
+    return ConsoleName::rowIsClean(SectionId::CommandLine, item);
+}
 
 // A file written beside its place and put there whole at the end (the new
 // file renamed over the old one), so that a config refused halfway or a write
@@ -162,6 +188,82 @@ public:
         if (!ConsoleName::rowIsClean(section, item))
             return false;
         cvarLine(row);
+        return true;
+    }
+    // The rotation's line of a map row whose names are plain ASCII of the
+    // game's names and whose gametype is one the list knows, checked as it is
+    // written; false, with nothing written, for any other, which the general
+    // path takes. letter and command are plain ASCII.
+    bool plainMapLine(const MapRow &map, QByteArrayView letter, QByteArrayView command, int i, int next)
+    {
+        const QStringView name = map.field(MapRow::MapName);
+        const QStringView capture = map.field(MapRow::Capturelimit);
+        const QStringView time = map.field(MapRow::Timelimit);
+        const QStringView frag = map.field(MapRow::Fraglimit);
+        const QByteArrayView prefix = gametypePrefix(map.field(MapRow::Gametype));
+        if (prefix.isEmpty() || name.size() > ConsoleName::kMaxLength ||
+            capture.size() > ConsoleName::kMaxLength || time.size() > ConsoleName::kMaxLength ||
+            frag.size() > ConsoleName::kMaxLength)
+            return false;
+        const Digits first(i), then(next);
+        char *at = m_writer->room(2 * letter.size() + command.size() + prefix.size() + name.size() +
+                                  capture.size() + time.size() + frag.size() + 128);
+        copyRaw(at, "set ");
+        copyRaw(at, letter);
+        copyRaw(at, first.view());
+        copyRaw(at, " \"");
+        copyRaw(at, prefix);
+        copyRaw(at, "set capturelimit ");
+        if (!copyPlain(at, capture, Word))
+            return false;
+        copyRaw(at, " ; set timelimit ");
+        if (!copyPlain(at, time, Word))
+            return false;
+        copyRaw(at, " ; set fraglimit ");
+        if (!copyPlain(at, frag, Word))
+            return false;
+        copyRaw(at, " ; ");
+        copyRaw(at, command);
+        if (!copyPlain(at, name, Word))
+            return false;
+        copyRaw(at, " ; set nextmap vstr ");
+        copyRaw(at, letter);
+        copyRaw(at, then.view());
+        copyRaw(at, "\"\r\n");
+        m_writer->done(at);
+        return true;
+    }
+    // The same for an addbot line.
+    bool plainBotLine(const BotRow &bot)
+    {
+        const QStringView model = bot.field(BotRow::Model);
+        const QStringView skill = skillNumber(bot.field(BotRow::Skill));
+        const QStringView team = bot.field(BotRow::Team);
+        const QStringView delay = bot.field(BotRow::Delay);
+        const QStringView name = bot.field(BotRow::Name);
+        if (model.size() > ConsoleName::kMaxLength || skill.size() > ConsoleName::kMaxLength ||
+            team.size() > ConsoleName::kMaxLength || delay.size() > ConsoleName::kMaxLength ||
+            name.size() > ConsoleName::kMaxLength)
+            return false;
+        char *at =
+            m_writer->room(model.size() + skill.size() + team.size() + delay.size() + name.size() + 16);
+        copyRaw(at, "addbot ");
+        if (!copyPlain(at, model, Word))
+            return false;
+        *at++ = ' ';
+        if (!copyPlain(at, skill, Word))
+            return false;
+        *at++ = ' ';
+        if (!copyPlain(at, team, Word))
+            return false;
+        *at++ = ' ';
+        if (!copyPlain(at, delay, Word))
+            return false;
+        copyRaw(at, " \"");
+        if (!copyPlain(at, name, InPlayerName))
+            return false;
+        copyRaw(at, "\"\r\n");
+        m_writer->done(at);
         return true;
     }
     void emptyLine() { line(QString()); }
@@ -209,13 +311,7 @@ private:
             return false;
         char *at = m_writer->room(type.size() + cvar.size() + value.size() + 6);
         const auto copy = [&at](QStringView text, CharClass wanted, bool lower) {
-            const char16_t *u = reinterpret_cast<const char16_t *>(text.data());
-            for (const char16_t *end = u + text.size(); u != end; ++u) {
-                if (*u >= 0x80 || !(kCharClass[*u] & wanted))
-                    return false;
-                *at++ = char(lower ? kLower[*u] : *u);
-            }
-            return true;
+            return copyPlain(at, text, wanted, lower);
         };
         if (!copy(type, Word, false))
             return false;
@@ -232,6 +328,22 @@ private:
         *at++ = '\n';
         m_writer->done(at);
         return true;
+    }
+    // Copies text of one class of ASCII characters; false at any other.
+    static bool copyPlain(char *&at, QStringView text, CharClass wanted, bool lower = false)
+    {
+        const char16_t *u = reinterpret_cast<const char16_t *>(text.data());
+        for (const char16_t *end = u + text.size(); u != end; ++u) {
+            if (*u >= 0x80 || !(kCharClass[*u] & wanted))
+                return false;
+            *at++ = char(lower ? kLower[*u] : *u);
+        }
+        return true;
+    }
+    static void copyRaw(char *&at, QByteArrayView bytes)
+    {
+        std::memcpy(at, bytes.data(), std::size_t(bytes.size()));
+        at += bytes.size();
     }
     bool fail(ErrorInfo error)
     {
@@ -363,7 +475,7 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
         const auto &row = std::get<CvarRow>(item);
         if (row.disabled())
             continue;
-        if (!ConsoleName::rowIsClean(SectionId::CommandLine, item))
+        if (!commandLineRowIsClean(item))
             return refuse();
         const QStringView cvar = appendCvarLine(result.game_arguments, row);
         const QStringView value = row.field(CvarRow::Value);
@@ -425,10 +537,16 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
     }
     const QString &letter = input.rotation_letter;
     const int n = maps.count();
+    // The rotation's letter and the map command in plain ASCII, for the rows that are.
+    const bool plainNames = Cp1252::isAscii(letter) && Cp1252::isAscii(result.map_command);
+    const QByteArray letterBytes = letter.toLatin1();
+    const QByteArray commandBytes = result.map_command.toLatin1();
     for (int i = 1; i <= n; ++i) {
         const auto &map = std::get<MapRow>(maps.rowAt(i));
         if (i + kRowsAhead <= n)
             prefetchRow(maps.rowAt(i + kRowsAhead));
+        if (plainNames && out.plainMapLine(map, letterBytes, commandBytes, i, i < n ? i + 1 : 1))
+            continue;
         if (!ConsoleName::rowIsClean(SectionId::Maps, maps.rowAt(i)))
             return refuse();
         out.pieces("set ", letter, Digits(i), " \"", gametypePrefix(map.field(MapRow::Gametype)),
@@ -448,6 +566,8 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
             prefetchRow(bots[i + kRowsAhead]);
         const ConfigItem &item = bots[i];
         const auto &bot = std::get<BotRow>(item);
+        if (out.plainBotLine(bot))
+            continue;
         if (!ConsoleName::rowIsClean(SectionId::Manual_Bots, item))
             return refuse();
         out.pieces("addbot ", bot.field(BotRow::Model).trimmed(), " ", skillNumber(bot.field(BotRow::Skill)),
