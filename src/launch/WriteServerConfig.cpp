@@ -137,15 +137,16 @@ bool isPlain(QStringView text, CharClass wanted, qsizetype longest = ConsoleName
            });
 }
 
-// Whether a row of the command line may reach the console, for the plain rows
-// nearly all are; any other is checked by the general rule.
-bool commandLineRowIsClean(const ConfigItem &item)
+// Whether a row may reach the console: at once for a plain cvar row, as nearly
+// all are; any other by the general rule.
+bool rowIsClean(SectionId section, const ConfigItem &item)
 {
-    const auto &row = std::get<CvarRow>(item);
-    if (isPlain(row.field(CvarRow::SetType), Word) && isPlain(row.field(CvarRow::Cvar), Argument) &&
-        isPlain(row.field(CvarRow::Value), InValue, std::numeric_limits<qsizetype>::max()))
+    if (const auto *row = std::get_if<CvarRow>(&item);
+        row && isPlain(row->field(CvarRow::SetType), Word) &&
+        isPlain(row->field(CvarRow::Cvar), section == SectionId::CommandLine ? Argument : Word) &&
+        isPlain(row->field(CvarRow::Value), InValue, std::numeric_limits<qsizetype>::max()))
         return true;
-    return ConsoleName::rowIsClean(SectionId::CommandLine, item);
+    return ConsoleName::rowIsClean(section, item);
 }
 
 // A file written beside its place and put there whole at the end (the new
@@ -411,7 +412,7 @@ bool sectionIsClean(const ConfigDocument &document, SectionId id)
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i + kRowsAhead < rows.size())
             prefetchRow(rows[i + kRowsAhead]);
-        if (!ConsoleName::rowIsClean(id, rows[i]))
+        if (!rowIsClean(id, rows[i]))
             return false;
     }
     return true;
@@ -475,7 +476,7 @@ ServerConfigResult WriteServerConfig(const ServerConfigInput &input)
         const auto &row = std::get<CvarRow>(item);
         if (row.disabled())
             continue;
-        if (!commandLineRowIsClean(item))
+        if (!rowIsClean(SectionId::CommandLine, item))
             return refuse();
         const QStringView cvar = appendCvarLine(result.game_arguments, row);
         const QStringView value = row.field(CvarRow::Value);
