@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <tuple>
+#include <utility>
 
 #include <cerrno>
 #include <cstdio>
@@ -401,6 +402,7 @@ void MapScanner::start(Kind kind)
     m_clock.start();
     m_lastWake = 0;
     m_arenaBytes = 0;
+    m_heldBytes = 0;
     m_arenasOnDisk = false;
     m_pending = m_jobs.size();
     if (m_pending == 0) {
@@ -686,9 +688,11 @@ void MapScanner::list(qsizetype index)
     if (m_stop)
         return;
     // The listing reads the central directory alone; the pass that reads the
-    // data opens the archive again with every local header checked.
+    // data opens the archive again with every local header checked. A small
+    // archive is checked whole at once and its members read here.
     PakArchive::OpenError openError;
-    const std::unique_ptr<PakArchive> archive = PakArchive::open(job.archive, &openError, PakArchive::Checks::Directory);
+    const std::unique_ptr<PakArchive> archive =
+        PakArchive::open(job.archive, &openError, PakArchive::Checks::WholeWhenSmall);
     if (!archive) {
         (openError.unreadable ? out.unreadable : out.damage) = openError.reason;
         return;
@@ -745,21 +749,43 @@ void MapScanner::list(qsizetype index)
         }
         out.wanted.append({i, member.rawName, lower, destination, member.size});
     }
+    // Read once, in the listing's own opening: nothing swapped in meanwhile is read.
+    if (!archive->checkedWhole() || out.wanted.isEmpty())
+        return;
+    if (m_heldBytes.fetch_add(out.taken) + out.taken > kHeldMemory) {
+        m_heldBytes.fetch_sub(out.taken);
+        return;
+    }
+    for (Wanted &w : out.wanted) {
+        QString reason;
+        std::optional<QByteArray> bytes = archive->read(w.index, &reason, &m_stop);
+        if (m_stop)
+            return;
+        if (!bytes) {
+            out.damage = w.name + u": "_s + reason;
+            return;
+        }
+        w.bytes = std::move(*bytes);
+    }
+    out.held = true;
 }
 
 void MapScanner::take(qsizetype index)
 {
     const Job &job = m_jobs[index];
     Archive &out = m_archives[std::size_t(index)];
-    PakArchive::OpenError openError;
-    const std::unique_ptr<PakArchive> archive = PakArchive::open(job.archive, &openError, PakArchive::Checks::Whole);
-    if (!archive) {
-        out.damage = openError.reason;
-        return;
-    }
-    if (archive->count() != out.members) {
-        out.damage = u"the archive changed while it was read"_s;
-        return;
+    std::unique_ptr<PakArchive> archive;
+    if (!out.held) {
+        PakArchive::OpenError openError;
+        archive = PakArchive::open(job.archive, &openError, PakArchive::Checks::Whole);
+        if (!archive) {
+            out.damage = openError.reason;
+            return;
+        }
+        if (archive->count() != out.members) {
+            out.damage = u"the archive changed while it was read"_s;
+            return;
+        }
     }
     // One member in memory at a time; every member is read, so that a damaged
     // one is found whichever archive's file stands in the results. A damaged
@@ -770,19 +796,24 @@ void MapScanner::take(qsizetype index)
     for (Wanted &w : out.wanted) {
         if (m_stop)
             return;
-        // Swapped between the passes: what was checked is not what would be read.
-        if (const PakArchive::Member now = archive->member(w.index);
-            now.rawName != w.rawName || now.size != w.size || now.special || now.encrypted) {
-            out.damage = u"the archive changed while it was read"_s;
-            return;
-        }
-        QString reason;
-        const std::optional<QByteArray> bytes = archive->read(w.index, &reason, &m_stop);
-        if (m_stop)
-            return;
-        if (!bytes) {
-            out.damage = w.name + u": "_s + reason;
-            return;
+        std::optional<QByteArray> bytes;
+        if (out.held) {
+            bytes = std::exchange(w.bytes, {});
+        } else {
+            // Swapped between the passes: what was checked is not what would be read.
+            if (const PakArchive::Member now = archive->member(w.index);
+                now.rawName != w.rawName || now.size != w.size || now.special || now.encrypted) {
+                out.damage = u"the archive changed while it was read"_s;
+                return;
+            }
+            QString reason;
+            bytes = archive->read(w.index, &reason, &m_stop);
+            if (m_stop)
+                return;
+            if (!bytes) {
+                out.damage = w.name + u": "_s + reason;
+                return;
+            }
         }
         if (!w.write)
             continue;

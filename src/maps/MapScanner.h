@@ -157,6 +157,7 @@ private:
         // written. The file compared: its device, inode and last change.
         bool kept = false;
         std::array<qint64, 3> keptFile{};
+        QByteArray bytes = {}; // read in the listing, when the archive's are held
     };
     // A folder of the results. The scan leaves it where it is when the old one
     // holds just what the scan would put in it, each file the very bytes: a
@@ -179,6 +180,9 @@ private:
         QList<Wanted> wanted;
         qint64 members = 0;
         qint64 taken = 0;
+        // Every wanted member was read and checked in the listing: the data
+        // pass does not open the archive again.
+        bool held = false;
         std::optional<ErrorInfo> writeError;
         // Of a maps scan: the catalogue lines of each arena script it wrote,
         // made while its bytes are at hand, and the arenas left out of them.
@@ -248,6 +252,9 @@ private:
     qint64 m_scanBudget = kDefaultScanBudget;
     qint64 m_arenaMemory = kDefaultArenaMemory;
     std::atomic<qint64> m_arenaBytes{0};
+    // What the listing holds of small archives' members, at the most.
+    static constexpr qint64 kHeldMemory = 64 * 1024 * 1024;
+    std::atomic<qint64> m_heldBytes{0};
     std::atomic<bool> m_arenasOnDisk{false}; // over m_arenaMemory: read back from the scripts
     std::function<void()> m_betweenPasses;
     QString m_budgetNote; // why the setting was not taken

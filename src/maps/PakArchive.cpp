@@ -220,8 +220,8 @@ std::unique_ptr<PakArchive> PakArchive::open(const QString &path, OpenError *err
         zip_error_fini(&failure);
         return fail(false, reason);
     }
-    zip *archive =
-        zip_open_from_source(source, ZIP_RDONLY | (checks == Checks::Whole ? ZIP_CHECKCONS : 0), &failure);
+    const bool whole = checks == Checks::Whole || (checks == Checks::WholeWhenSmall && st.st_size <= kSmall);
+    zip *archive = zip_open_from_source(source, ZIP_RDONLY | (whole ? ZIP_CHECKCONS : 0), &failure);
     if (!archive) {
         const QString reason = zipReason(zip_error_code_zip(&failure), zip_error_code_system(&failure));
         zip_source_free(source); // and the state with it
@@ -229,7 +229,9 @@ std::unique_ptr<PakArchive> PakArchive::open(const QString &path, OpenError *err
         return fail(false, reason);
     }
     zip_error_fini(&failure);
-    return std::unique_ptr<PakArchive>(new PakArchive(archive, {}, qint64(st.st_size)));
+    std::unique_ptr<PakArchive> opened(new PakArchive(archive, {}, qint64(st.st_size)));
+    opened->m_checkedWhole = whole;
+    return opened;
 }
 
 std::unique_ptr<PakArchive> PakArchive::fromBytes(const QByteArray &bytes, OpenError *error)

@@ -31,9 +31,13 @@ public:
     // How much of the archive open() checks.
     enum class Checks
     {
-        Whole,      // every local header agrees with the central directory
-        Directory,  // the central directory alone: for a listing, many times as quick
+        Whole,     // every local header agrees with the central directory
+        Directory, // the central directory alone: for a listing, many times as quick
+        // Whole for an archive of at most kSmall bytes, whose headers are all
+        // in the first block read; Directory for a larger one.
+        WholeWhenSmall,
     };
+    static constexpr qint64 kSmall = 1024 * 1024;
 
     // Opens a regular file, without waiting (a FIFO named like an archive is refused).
     static std::unique_ptr<PakArchive> open(const QString &path, OpenError *error, Checks checks = Checks::Whole);
@@ -53,6 +57,8 @@ public:
 
     // The size of the archive as it was opened.
     qint64 fileSize() const { return m_fileSize; }
+    // Whether every local header was checked: its members may be read.
+    bool checkedWhole() const { return m_checkedWhole; }
     qint64 count() const;
     Member member(qint64 index) const;
 
@@ -68,4 +74,5 @@ private:
     zip *m_archive = nullptr;
     QByteArray m_buffer; // the bytes of an archive read from memory: libzip reads them in place
     qint64 m_fileSize = 0;
+    bool m_checkedWhole = true;
 };

@@ -598,9 +598,11 @@ private Q_SLOTS:
     void anArchiveSwappedBetweenThePasses()
     {
         QFETCH(QByteArray, swapped);
+        // Larger than an archive read whole in the listing: the data pass opens it again.
         QVERIFY(ZipWriter()
                     .add("levelshots/zz1.jpg", jpeg(10))
                     .add("levelshots/zz2.jpg", jpeg(10))
+                    .add("maps/zz.bsp", QByteArray(PakArchive::kSmall, 'm'))
                     .save(game("baseq3/zz_pack.pk3")));
         QCOMPARE(int(scan(MapScanner::Kind::Maps).status), int(Status::Complete));
         const auto before = snapshot(m_work);
@@ -619,6 +621,33 @@ private Q_SLOTS:
         QCOMPARE(outcome.damaged[0].archive, QStringLiteral("baseq3/zz_pack.pk3"));
         QCOMPARE(outcome.damaged[0].reason, QStringLiteral("the archive changed while it was read"));
         QVERIFY(snapshot(m_work) == before);
+        QVERIFY(!QFileInfo::exists(m_tmp.filePath("evil.jpg")));
+        verifyNothingLeftBehind();
+    }
+
+    // A small archive is read in the listing's own opening: one swapped in
+    // before the data pass is never read, and the scan gives what was listed.
+    void aSmallArchiveIsReadOnce()
+    {
+        ZipWriter renamed;
+        renamed.add("levelshots/zz1.jpg", jpeg(20)).add("levelshots/../../../evil.jpg", jpeg(20));
+        QVERIFY(ZipWriter()
+                    .add("levelshots/zz1.jpg", jpeg(10))
+                    .add("levelshots/zz2.jpg", jpeg(10))
+                    .save(game("baseq3/zz_pack.pk3")));
+        MapScanner scanner(m_game, m_work);
+        bool called = false;
+        scanner.setBetweenPasses([&] {
+            called = true;
+            QVERIFY(writeBytes(game("baseq3/zz_pack.pk3"), renamed.bytes()));
+        });
+        const qsizetype descriptors = openDescriptors();
+        const MapScanner::Outcome outcome = scanner.run(MapScanner::Kind::Maps);
+        QCOMPARE(openDescriptors(), descriptors);
+        QVERIFY(called);
+        QCOMPARE(int(outcome.status), int(Status::Complete));
+        FRAGKIT_COMPARE_BYTES(readBytes(work("levelshots/zz1.jpg")), jpeg(10));
+        FRAGKIT_COMPARE_BYTES(readBytes(work("levelshots/zz2.jpg")), jpeg(10));
         QVERIFY(!QFileInfo::exists(m_tmp.filePath("evil.jpg")));
         verifyNothingLeftBehind();
     }
