@@ -97,9 +97,9 @@ public:
     // scan of scripts that blow up into lines would otherwise fill the memory.
     static constexpr qint64 kDefaultArenaMemory = 64 * 1024 * 1024;
     void setArenaMemory(qint64 bytes) { m_arenaMemory = bytes; }
-    // Called on the scanner's thread once every archive is listed and before
-    // any is read: where a test changes the files between the passes, as
-    // someone else's program could.
+    // Called on the scanner's thread once every archive is listed (a small one
+    // read as well) and before the data pass opens the others: where a test
+    // changes the files between the passes, as someone else's program could.
     void setBetweenPasses(std::function<void()> call) { m_betweenPasses = std::move(call); }
     // The same from the "ScanBudget" key of Fragkit.ini, in megabytes. A text
     // that is no such number leaves the default, and the scan says so.
@@ -195,7 +195,8 @@ private:
         QList<Arena> arenas;
     };
 
-    // The two passes of the workers, each over every archive.
+    // The two passes of the workers, each over every archive: the listing
+    // (which reads a small archive's members too), then the data.
     void list(qsizetype index);
     void take(qsizetype index);
     // A worker is done with an archive: this thread hears of it, the reports
