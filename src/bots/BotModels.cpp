@@ -34,23 +34,18 @@ QStringList fromBotList(const QByteArray &bytes)
 {
     QStringList names;
     const QString text = Cp1252::decode(bytes);
-    QString entry;
-    auto flush = [&] {
-        QString e = entry.trimmed();
-        entry.clear();
+    // Entries end at a line end or a comma.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\r' && text[i] != u'\n' && text[i] != u',')
+            continue;
+        QStringView e = QStringView(text).sliced(start, i - start).trimmed();
+        start = i + 1;
         if (e.size() >= 2 && e.startsWith(u'"') && e.endsWith(u'"'))
-            e = e.mid(1, e.size() - 2);
-        const qsizetype dot = e.indexOf(u'.');
-        if (dot >= 0)
-            names.append(e.left(dot));
-    };
-    for (QChar c : text) {
-        if (c == u'\r' || c == u'\n' || c == u',')
-            flush();
-        else
-            entry.append(c);
+            e = e.sliced(1, e.size() - 2);
+        if (const qsizetype dot = e.indexOf(u'.'); dot >= 0)
+            names.append(e.left(dot).toString());
     }
-    flush();
     return names;
 }
 

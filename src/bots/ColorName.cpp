@@ -34,6 +34,7 @@ QColor codeColour(QStringView code)
 QList<Cell> cells(QStringView text)
 {
     QList<Cell> out;
+    out.reserve(text.size()); // at most a cell a character
     const QColor white(255, 255, 255);
     const QColor black(0, 0, 0);
     const qsizetype length = text.size();

@@ -8,35 +8,41 @@ namespace BotScript {
 QStringList names(const QByteArray &bytes)
 {
     const QString text = Cp1252::decode(bytes);
-    QStringList tokens;
-    const qsizetype n = text.size();
+    QStringList names;
+    // A token right after a "name" key is a name (unless it is empty or a
+    // brace), and is no key itself.
+    bool afterKey = false;
+    const auto token = [&](QStringView word) {
+        if (afterKey && !word.isEmpty() && word != u"{" && word != u"}") {
+            names.append(word.toString());
+            afterKey = false;
+        } else {
+            afterKey = word.compare(u"name", Qt::CaseInsensitive) == 0;
+        }
+    };
+    const QStringView all(text);
+    const qsizetype n = all.size();
     qsizetype i = 0;
     while (i < n) {
-        const QChar c = text[i];
+        const QChar c = all[i];
         if (c.unicode() <= u' ') {
             ++i;
-        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'/') {
-            while (i < n && text[i] != u'\n')
+        } else if (c == u'/' && i + 1 < n && all[i + 1] == u'/') {
+            while (i < n && all[i] != u'\n')
                 ++i;
-        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
-            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+        } else if (c == u'/' && i + 1 < n && all[i + 1] == u'*') {
+            const qsizetype end = all.indexOf(u"*/", i + 2);
             i = end < 0 ? n : end + 2;
         } else if (c == u'"') {
-            const qsizetype end = text.indexOf(u'"', i + 1);
-            tokens.append(text.mid(i + 1, (end < 0 ? n : end) - i - 1));
+            const qsizetype end = all.indexOf(u'"', i + 1);
+            token(all.sliced(i + 1, (end < 0 ? n : end) - i - 1));
             i = end < 0 ? n : end + 1;
         } else {
             const qsizetype start = i;
-            while (i < n && text[i].unicode() > u' ')
+            while (i < n && all[i].unicode() > u' ')
                 ++i;
-            tokens.append(text.mid(start, i - start));
+            token(all.sliced(start, i - start));
         }
-    }
-    QStringList names;
-    for (qsizetype t = 0; t + 1 < tokens.size(); ++t) {
-        if (tokens[t].compare(QStringLiteral("name"), Qt::CaseInsensitive) == 0 && !tokens[t + 1].isEmpty() &&
-            tokens[t + 1] != u"{" && tokens[t + 1] != u"}")
-            names.append(tokens[++t]);
     }
     return names;
 }
