@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/ConfigDocument.h"
+#include "document/ConsoleName.h"
 #include "launch/WriteServerConfig.h"
 #include "platform/BuildInfo.h"
+#include "platform/Cp1252.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -295,6 +297,62 @@ private Q_SLOTS:
         add(doc, SectionId::Manual_Bots, BotRow{"Name", "Sarge", skill, "red", "10"});
         QVERIFY(WriteServerConfig(input(doc)).ok);
         QVERIFY(lines(readBytes(out("Fragkit.cfg"))).contains("addbot Sarge " + number + " red 10 \"Name\""));
+    }
+
+    // Each field the generator checks as it writes takes a character exactly
+    // when the console rule does, wherever it stands in the field, and is
+    // written as it is (a cvar's name in lower case).
+    void everyCharacterIsCheckedAsTheRuleSays_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::newRow("a cvar's value") << 0;
+        QTest::newRow("a cvar's name") << 1;
+        QTest::newRow("a command-line cvar") << 2;
+        QTest::newRow("a map name") << 3;
+        QTest::newRow("a bot's name") << 4;
+        QTest::newRow("a bot's character") << 5;
+    }
+    void everyCharacterIsCheckedAsTheRuleSays()
+    {
+        QFETCH(int, field);
+        QList<char16_t> characters;
+        for (char16_t c = 0; c < 0x80; ++c)
+            characters.append(c);
+        characters << u'\u00e9' << u'\u20ac' << u'\u0100';
+        for (const char16_t c : characters) {
+            for (const qsizetype at : {0, 5, 7, 8, 9, 15, 16}) {
+                QString text(17, u'Q');
+                text[at] = QChar(c);
+                const SectionId section = std::array{
+                    SectionId::Server, SectionId::Server,      SectionId::CommandLine,
+                    SectionId::Maps,   SectionId::Manual_Bots, SectionId::Manual_Bots}[std::size_t(field)];
+                const ConfigItem row = field == 0   ? ConfigItem(cvar("set", "sv_x", text))
+                                       : field <= 2 ? ConfigItem(cvar("set", text, "1"))
+                                       : field == 3 ? ConfigItem(MapRow{text, "10", "20", "0", "FFA"})
+                                       : field == 4
+                                           ? ConfigItem(BotRow{text, "Sarge", "Hardcore", "red", "0"})
+                                           : ConfigItem(BotRow{"Bot", text, "Hardcore", "red", "0"});
+                ConfigDocument doc;
+                if (section != SectionId::Maps)
+                    add(doc, SectionId::Maps, MapRow{"q3dm1", "10", "20", "0", "FFA"});
+                add(doc, section, row);
+                const ServerConfigResult result = WriteServerConfig(input(doc));
+                const QString where = QStringLiteral("U+%1 at %2").arg(int(c), 4, 16, QChar(u'0')).arg(at);
+                QVERIFY2(result.ok == ConsoleName::rowIsClean(section, row), qPrintable(where));
+                if (!result.ok || section == SectionId::CommandLine)
+                    continue;
+                const QString line =
+                    field == 0   ? "set sv_x \"" + text + "\" "
+                    : field == 1 ? "set " + text.toLower() + " \"1\" "
+                    : field == 3 ? "set d1 \"set g_gametype 2 ; set capturelimit 0 ; set timelimit 10 ; "
+                                   "set fraglimit 20 ; map " +
+                                       text + " ; set nextmap vstr d1\""
+                    : field == 4 ? "addbot Sarge 4 red 0 \"" + text + "\""
+                                 : "addbot " + text.trimmed() + " 4 red 0 \"Bot\"";
+                QVERIFY2(readBytes(out("Fragkit.cfg")).contains("\r\n" + Cp1252::encode(line) + "\r\n"),
+                         qPrintable(where));
+            }
+        }
     }
 
     // A name that would give the server a command of its own, or a value that
