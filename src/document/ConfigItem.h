@@ -87,7 +87,10 @@ inline void prefetchRow(const ConfigItem &item)
         text = &std::get_if<2>(&item)->joined();
         break;
     }
-    __builtin_prefetch(text->constData());
+    // The fields a config is made of come first; they may run into the next line.
+    const char *data = reinterpret_cast<const char *>(text->constData());
+    __builtin_prefetch(data);
+    __builtin_prefetch(data + 64);
 #else
     Q_UNUSED(item);
 #endif
