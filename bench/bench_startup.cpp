@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up to the main window shown, against a plain Qt program that opens one
 // QMainWindow with as many widgets in the same run; and switching between two
-// documents of 10,000 rows each.
+// documents of 10,000 rows each, once the first of them is open.
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
 #include "platform/ProgramFolder.h"
@@ -103,13 +103,21 @@ int main(int argc, char *argv[])
     writeBigDocument(home.filePath("Data/Data2.frk"), 10000, 50000);
     const int a = tree.addDocument(1, "A", "Data1.frk");
     const int b = tree.addDocument(1, "B", "Data2.frk");
+    // The first document chosen also shows the document's pane in place of the
+    // placeholder: the whole pane is laid out and painted for the first time. That
+    // is opening, not switching, and is said on a line of its own.
+    QElapsedTimer opening;
+    opening.start();
+    windows.main().SelectTreeNode(a);
+    QApplication::processEvents();
+    const double firstOpen = ms(opening);
     double worst = 0;
     double total = 0;
     constexpr int kSwitches = 10;
     for (int i = 0; i < kSwitches; ++i) {
         QElapsedTimer t;
         t.start();
-        windows.main().SelectTreeNode(i % 2 ? b : a);
+        windows.main().SelectTreeNode(i % 2 ? a : b);
         QApplication::processEvents();
         worst = std::max(worst, ms(t));
         total += ms(t);
@@ -126,6 +134,8 @@ int main(int argc, char *argv[])
             lines.append(file.readLine());
         read += ms(t) / kSwitches;
     }
+    std::printf("first open %8.2f ms (the pane shown and painted the first time)   ratio %5.2f\n", firstOpen,
+                firstOpen / read);
     std::printf("switching  %8.2f ms on average, %.2f ms at worst   baseline (reading the lines) %6.2f ms   "
                 "ratio %5.2f\n",
                 total / kSwitches, worst, read, (total / kSwitches) / read);
