@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Loading, saving and generating a document of 100,000 rows, each against a
-// baseline that moves the same bytes with plain file I/O in the same run.
+// Loading, saving and generating a document of 100,000 rows, and bringing in a
+// server config of 15,000 commands, each against a baseline that moves the same
+// bytes with plain file I/O in the same run.
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
+#include "document/ServerCfgImport.h"
 #include "launch/WriteServerConfig.h"
 
 #include <QCoreApplication>
@@ -20,9 +22,9 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kRepeats = 7;
 
-void fill(ConfigDocument &doc)
+void fill(ConfigDocument &doc, int rows = kRows)
 {
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const QString n = QString::number(i);
         switch (i % 10) {
         case 5:
@@ -123,10 +125,35 @@ int main(int argc, char *argv[])
     const QList<QByteArray> cfgLines = fileLines(QDir(tmp.path()).filePath("Fragkit.cfg"));
     const double generateBase = best([&] { writeLines(QDir(tmp.path()).filePath("copy.cfg"), cfgLines); });
 
+    // A config of as many cvars, bots and rotation steps as a document of 15,000
+    // rows gives: every set is looked up among the cvars placed before it, every
+    // step of the rotation among the sets.
+    ConfigDocument small;
+    fill(small, 15000);
+    in.document = &small;
+    QDir(tmp.path()).mkdir("small");
+    in.output_folder = QDir(tmp.path()).filePath("small");
+    WriteServerConfig(in);
+    const QString smallCfg = QDir(in.output_folder).filePath("Fragkit.cfg");
+    QFile cfgFile(smallCfg);
+    cfgFile.open(QIODevice::ReadOnly);
+    const QByteArray cfgBytes = cfgFile.readAll();
+    const ConfigDocument noTemplate;
+    qsizetype importedRows = 0;
+    const double import = best([&] {
+        ConfigDocument d;
+        ServerCfgImport::read(cfgBytes, "Fragkit.cfg", noTemplate, d);
+        importedRows = d.totalRows();
+    });
+    const double importBase = best([&] { fileLines(smallCfg); });
+
     std::printf("document of %d rows, %lld bytes\n", kRows, static_cast<long long>(QFile(docPath).size()));
     report("save", save, saveBase);
     report("save/safe", save, saveSafeBase);
     report("load", load, loadBase);
     report("generate", generate, generateBase);
+    std::printf("server config of %lld bytes, %lld rows brought in\n",
+                static_cast<long long>(cfgBytes.size()), static_cast<long long>(importedRows));
+    report("import-cfg", import, importBase);
     return 0;
 }

@@ -117,6 +117,17 @@ QStringList tokenize(QStringView command)
     return words;
 }
 
+// A name as the game compares names, without regard to case: equal keys for
+// exactly the names QString::compare(..., Qt::CaseInsensitive) takes as equal.
+QString caseKey(QStringView name)
+{
+    QString key;
+    key.reserve(name.size());
+    for (const char32_t c : name.toUcs4())
+        key += QChar::fromUcs4(QChar::toCaseFolded(c));
+    return key;
+}
+
 bool isSet(const QString &word)
 {
     const QString w = word.toLower();
@@ -315,14 +326,44 @@ private:
     }
 
     // The last "set NAME ..." of each variable, by name without regard to case.
-    qsizetype lastSet(const QString &name) const
+    // Found once for all: a rotation of N steps would otherwise look through
+    // every command N times.
+    qsizetype lastSet(const QString &name)
     {
-        for (qsizetype i = m_commands.size() - 1; i >= 0; --i) {
-            const QStringList &w = m_commands[i].words;
-            if (w.size() >= 3 && isSet(w[0]) && w[1].compare(name, Qt::CaseInsensitive) == 0)
-                return i;
+        if (!m_lastSetFound) {
+            for (qsizetype i = 0; i < m_commands.size(); ++i) {
+                const QStringList &w = m_commands[i].words;
+                if (w.size() >= 3 && isSet(w[0]))
+                    m_lastSet.insert(caseKey(w[1]), i);
+            }
+            m_lastSetFound = true;
         }
-        return -1;
+        return m_lastSet.value(caseKey(name), -1);
+    }
+
+    // Where the row of a cvar is that a later set of it replaces: the first
+    // one of that name in the order of the sections, as DocumentEdits::findCvar
+    // gives it. Kept as rows are added, so that a config of many cvars is not
+    // looked through once for each of them.
+    std::optional<DocumentEdits::RowPlace> placedCvar(const QString &name)
+    {
+        if (!m_placedFound) {
+            for (const SectionInfo &s : allSections()) {
+                if (s.kind != RowKind::Cvar)
+                    continue;
+                const SectionModel &section = *m_document.section(s.id);
+                for (int position = 1; position <= section.count(); ++position) {
+                    const QString key = caseKey(std::get<CvarRow>(section.rowAt(position)).cvar());
+                    if (!key.isEmpty() && !m_placed.contains(key))
+                        m_placed.insert(key, DocumentEdits::RowPlace{s.id, position});
+                }
+            }
+            m_placedFound = true;
+        }
+        const auto it = m_placed.constFind(caseKey(name));
+        if (it == m_placed.cend())
+            return std::nullopt;
+        return *it;
     }
 
     // The names every "vstr" of the config runs, also those inside variables.
@@ -384,6 +425,8 @@ private:
                                            u"a command inside the map rotation"_s});
         }
         // The generated rotation starts its maps with devmap when sv_cheats is 1.
+        // (No cvar row is placed before the rotation: none has to be noted for placedCvar.)
+        Q_ASSERT(!m_placedFound);
         if (devmap)
             m_document.section(SectionId::CommandLine)
                 ->appendLoaded(CvarRow(
@@ -469,10 +512,10 @@ private:
             return;
         }
         // A later set of the same cvar wins, as it does in the game.
-        if (const auto places = DocumentEdits::findCvar(m_document, name); !places.isEmpty()) {
-            SectionModel &target = *m_document.section(places.first().section);
-            const auto old = std::get<CvarRow>(target.rowAt(places.first().position));
-            target.replaceAt(places.first().position,
+        if (const auto place = placedCvar(name)) {
+            SectionModel &target = *m_document.section(place->section);
+            const auto old = std::get<CvarRow>(target.rowAt(place->position));
+            target.replaceAt(place->position,
                              CvarRow(type, old.cvar(), value, old.description(), old.help(), old.bold()));
             return;
         }
@@ -480,9 +523,11 @@ private:
         // A config's setting stays in the config: the command line is the game's own.
         if (made.section == SectionId::CommandLine && !section)
             made.section = SectionId::Server;
-        m_document.section(made.section)
-            ->appendLoaded(CvarRow(made.section == SectionId::CommandLine ? u"+set"_s : type, name, value,
-                                   made.description, made.help, QString()));
+        SectionModel &target = *m_document.section(made.section);
+        target.appendLoaded(CvarRow(made.section == SectionId::CommandLine ? u"+set"_s : type, name, value,
+                                    made.description, made.help, QString()));
+        // The name had no row anywhere, so this one is its first.
+        m_placed.insert(caseKey(name), DocumentEdits::RowPlace{made.section, target.count()});
     }
 
     void addBot(const Command &c)
@@ -511,6 +556,10 @@ private:
     QSet<qsizetype> m_consumed;
     QSet<QString> m_files;
     QSet<QString> m_runByVstr;
+    QHash<QString, qsizetype> m_lastSet;
+    bool m_lastSetFound = false;
+    QHash<QString, DocumentEdits::RowPlace> m_placed;
+    bool m_placedFound = false;
     bool m_rotation = false;
 };
 

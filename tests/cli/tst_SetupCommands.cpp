@@ -549,6 +549,14 @@ private Q_SLOTS:
                            "must not get it. Change it, or remove the row.)",
                            "server.cfg:4: kept switched off in Info: addbot sarge 3 red 0 \"a\u00a4b\" (the bot holds a "
                            "character a setup cannot keep)"};
+        QTest::newRow("names in any case, as the game compares them")
+            << QStringList{"server.cfg", "set sv_hostname First\nset SV_HostName Second\n"
+                                         "set D1 \"map q3dm1 ; set nextmap vstr d\u00c92\"\n"
+                                         "set d\u00e92 \"map q3dm2 ; set nextmap vstr d1\"\nvstr d1\n"}
+            << QStringList{"Server: set|sv_hostname|Second|Server name|",
+                           "Maps: q3dm1||||Don't use in map rotation",
+                           "Maps: q3dm2||||Don't use in map rotation"}
+            << QStringList{};
         QTest::newRow("what Fragkit generated")
             << QStringList{"Fragkit.cfg", QString::fromLatin1(readBytes(fixture("launch/every_block.cfg")))}
             << QStringList{"CommandLine: +set|sv_cheats|1|Cheats|",
