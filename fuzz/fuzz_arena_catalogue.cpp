@@ -2,6 +2,7 @@
 // Any arena script gives catalogue lines of the catalogue's own form: a brace,
 // an empty line, or a known key padded to column 24 with a value of at most 255
 // characters; and the editor reads any catalogue without harm.
+// Seeds: maps/arenas.arena maps/Maplist.dat
 #include "FuzzCheck.h"
 #include "maps/MapCatalogue.h"
 #include "platform/Cp1252.h"

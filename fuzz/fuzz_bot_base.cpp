@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any "BotBase.dat" loads to bots of five fields each; writing them and reading
 // again gives the same bots. In memory: the reader takes the file as a device.
+// Seeds: none (it starts from the empty input)
 #include "FuzzCheck.h"
 #include "bots/LocalBotDatabase.h"
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any index lists only plain file names; any collection gives only bots whose
 // fields cannot end the server's addbot line.
+// Seeds: none (it starts from the empty input)
 #include "FuzzCheck.h"
 #include "bots/InternetBotDatabase.h"
 

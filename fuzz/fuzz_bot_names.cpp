@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any bot script or bot list gives names without harm; a script's names are never empty.
+// Seeds: none (it starts from the empty input)
 #include "FuzzCheck.h"
 #include "bots/BotModels.h"
 

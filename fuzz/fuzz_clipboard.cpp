@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A pasted row holds only what a row may hold, and copies back to the same text.
+// Seeds: document/*.frk
 #include "FuzzCheck.h"
 #include "editing/ItemClipboard.h"
 #include "platform/Cp1252.h"

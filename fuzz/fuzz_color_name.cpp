@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any name gives at most one cell per character, in rising cell order, each in
 // one of the nine colours.
+// Seeds: none (it starts from the empty input)
 #include "FuzzCheck.h"
 #include "bots/ColorName.h"
 #include "platform/Cp1252.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A document file read, written and read again gives the same rows; the
 // importer takes any bytes.
+// Seeds: document/*.frk
 #include "FuzzCheck.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever JSON a template engine writes, a document read from it writes the
 // same JSON back, and that JSON gives the same document again.
+// Seeds: document/*.json
 #include "FuzzCheck.h"
 #include "document/ConfigDocument.h"
 #include "document/DocumentJson.h"

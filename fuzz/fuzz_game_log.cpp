@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever a server's log holds, the reader keeps its bounds, and the same
 // bytes fed in pieces give the same games as fed whole.
+// Seeds: stats/*.log
 #include "FuzzCheck.h"
 #include "stats/GameLog.h"
 

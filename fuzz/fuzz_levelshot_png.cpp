@@ -2,6 +2,7 @@
 // Any bytes, as a JPEG or a TGA levelshot, give a PNG file of a picture no
 // larger than the largest taken, or a reason; libjpeg and libpng never end the
 // program, and the picture is never out of proportion to the bytes.
+// Seeds: maps/*.tga
 #include "FuzzCheck.h"
 #include "maps/LoadTGA.h"
 #include "maps/MapCatalogue.h"

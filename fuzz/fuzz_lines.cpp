@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Lines read and written again with CR LF read back the same; every byte
 // decodes and encodes back to itself.
+// Seeds: document/*.frk launch/*.cfg
+// Longest input: 8192 (past the reader's first read of 4 KB)
 #include "FuzzCheck.h"
 #include "platform/Cp1252.h"
 #include "platform/TextFile.h"

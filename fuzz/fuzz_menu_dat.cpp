@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any tree the reader accepts has documents only under MOD nodes read before
 // them, and stays so when a node is removed.
+// Seeds: none (it starts from the empty input)
 #include "FuzzCheck.h"
 #include "document/ModTree.h"
 

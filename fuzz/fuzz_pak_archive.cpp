@@ -2,6 +2,7 @@
 // Any bytes as a .pk3 archive read in memory: the central directory, every
 // member's checks and, for the members small enough to take, their data, which
 // is exactly the declared size or refused.
+// Seeds: maps/*/*/*.pk3
 #include "FuzzCheck.h"
 #include "maps/PakArchive.h"
 

@@ -2,6 +2,7 @@
 // Any datagram is cleaned without harm: every line feed shown follows a carriage
 // return. Read as a server's "getinfo" answer, it is taken only with the challenge
 // echoed, and a name shown from it holds no colour code.
+// Seeds: remote/*.dat
 #include "FuzzCheck.h"
 #include "remote/Rcon.h"
 

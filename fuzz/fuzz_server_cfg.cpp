@@ -3,6 +3,7 @@
 // reach the server's console unchanged: nothing that would start a second
 // command, nothing a document cannot keep. What it cannot place is kept
 // switched off, where nothing reads it.
+// Seeds: launch/*.cfg
 #include "FuzzCheck.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any reply is read as a status table or a getstatus answer without harm: a
 // player's fields are whole, and an answer is taken only with its challenge.
+// Seeds: remote/*.dat
 #include "FuzzCheck.h"
 #include "remote/ServerStatus.h"
 

@@ -2,6 +2,7 @@
 // Whatever the settings file holds, a key written reads back as written and
 // every read respects its capacity. In memory: the store's reading and writing
 // of the file's bytes, as the file-backed store does them.
+// Seeds: none (it starts from the empty input)
 #include "FuzzCheck.h"
 #include "platform/SettingsStore.h"
 

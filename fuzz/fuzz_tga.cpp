@@ -2,6 +2,7 @@
 // Any bytes decode to a picture of the header's size, or to none; never out of
 // bounds (the sanitizers watch), never larger than the bytes could fill or
 // than the largest picture taken.
+// Seeds: maps/*.tga
 #include "FuzzCheck.h"
 #include "maps/LoadTGA.h"
 
