@@ -639,6 +639,37 @@ bool reused(const QString &oldPath, const QString &newPath, const QByteArray &by
     return linked;
 }
 
+// A result written as a new file of the private folder, 0644 whatever the
+// umask. Made with O_EXCL: the folder is new and ours, so a name already there
+// is no file of this scan. Failures are told as a QFile would tell them.
+std::optional<ErrorInfo> writeResult(const QString &path, const QByteArray &bytes)
+{
+    const auto failed = [&](QFileDevice::FileError kind, int number) {
+        return ErrorInfo{QDir::toNativeSeparators(path), systemError(number), int(kind)};
+    };
+    const int fd =
+        ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return failed(QFileDevice::OpenError, errno);
+    std::optional<ErrorInfo> error;
+    for (qsizetype at = 0; at < bytes.size() && !error;) {
+        const ssize_t n = ::write(fd, bytes.constData() + at, std::size_t(bytes.size() - at));
+        if (n > 0)
+            at += n;
+        else if (n == 0)
+            error = ErrorInfo{QDir::toNativeSeparators(path),
+                              QStringLiteral("Not all of the data could be written; the disk may be full"),
+                              int(QFileDevice::WriteError)};
+        else if (errno != EINTR)
+            error = failed(QFileDevice::WriteError, errno);
+    }
+    if (!error && ::fchmod(fd, 0644) != 0)
+        error = failed(QFileDevice::PermissionsError, errno);
+    if (::close(fd) != 0 && !error && errno != EINTR)
+        error = failed(QFileDevice::WriteError, errno);
+    return error;
+}
+
 // How many names a folder holds; -1 when it cannot be read.
 qsizetype entryCount(const QString &folder)
 {
@@ -832,15 +863,12 @@ void MapScanner::take(qsizetype index)
         }
         // Every folder of the results is made before the workers start.
         const QString path = target.filePath(w.destination);
-        if (!w.kept && !reused(oldPath, path, *bytes)) {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                file.write(*bytes) != bytes->size() || !file.flush()) {
-                out.writeError = ErrorInfo::fromFailedWrite(file, QDir::toNativeSeparators(path));
+        // A first scan has no old result to compare: nothing is looked for.
+        if (!w.kept && !(folder.hasOld && reused(oldPath, path, *bytes))) {
+            if (auto error = writeResult(path, *bytes)) {
+                out.writeError = std::move(error);
                 return;
             }
-            ::fchmod(file.handle(), 0644);
-            file.close();
         }
         if (m_kind == Kind::Maps && w.destination.startsWith(kScriptsFolder + u'/') && !m_arenasOnDisk) {
             Archive::Arena arena{w.destination.mid(kScriptsFolder.size() + 1), {}, {}};
@@ -876,6 +904,7 @@ void MapScanner::planKeptFolders()
         Q_ASSERT(m_folderCount < kMaxResultFolders);
         ResultFolder &folder = m_folders[std::size_t(m_folderCount++)];
         folder.name = itemName(item);
+        folder.hasOld = false;
         folder.kept = false;
         folder.changed = false;
     }
@@ -898,11 +927,11 @@ void MapScanner::planKeptFolders()
         ResultFolder &folder = m_folders[std::size_t(i)];
         const QString old = work.filePath(folder.name);
         struct stat oldStat, freshStat;
-        folder.kept = ::lstat(encoded(old).constData(), &oldStat) == 0 &&
-                      ::lstat(encoded(fresh.filePath(folder.name)).constData(), &freshStat) == 0 &&
-                      S_ISDIR(oldStat.st_mode) && oldStat.st_uid == ::geteuid() &&
-                      (oldStat.st_mode & 07777) == (freshStat.st_mode & 07777) &&
-                      entryCount(old) == files[std::size_t(i)];
+        folder.hasOld = ::lstat(encoded(old).constData(), &oldStat) == 0 && S_ISDIR(oldStat.st_mode);
+        folder.kept =
+            folder.hasOld && ::lstat(encoded(fresh.filePath(folder.name)).constData(), &freshStat) == 0 &&
+            oldStat.st_uid == ::geteuid() && (oldStat.st_mode & 07777) == (freshStat.st_mode & 07777) &&
+            entryCount(old) == files[std::size_t(i)];
     }
 }
 

@@ -167,6 +167,7 @@ private:
     struct ResultFolder
     {
         QString name;
+        bool hasOld = false; // the results of an earlier scan have such a folder
         bool kept = false;
         std::atomic<bool> changed{false};
     };
