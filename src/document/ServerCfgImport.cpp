@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace ServerCfgImport {
@@ -82,13 +84,14 @@ QList<std::pair<QString, int>> splitCommands(QStringView text, int firstLine = 1
     return commands;
 }
 
-// The words of one command, as the game's tokenizer reads them.
-QStringList tokenize(QStringView command)
+// The words of one command, as the game's tokenizer reads them; no more than
+// most of them.
+QStringList tokenize(QStringView command, qsizetype most = std::numeric_limits<qsizetype>::max())
 {
     QStringList words;
     qsizetype i = 0;
     const qsizetype n = command.size();
-    while (i < n) {
+    while (i < n && words.size() < most) {
         while (i < n && command[i].unicode() <= u' ')
             ++i;
         if (i >= n)
@@ -277,8 +280,7 @@ public:
         }
         // What is left over is kept where nothing reads it, in the order found.
         for (const Leftover &left : std::as_const(m_result.leftovers)) {
-            const QStringList words = tokenize(left.text);
-            const QString first = words.value(0);
+            const QString first = tokenize(left.text, 1).value(0);
             const QString rest = left.text.mid(left.text.indexOf(first) + first.size()).trimmed();
             SectionModel &info = *m_document.section(SectionId::Info);
             info.appendLoaded(CvarRow(
@@ -372,8 +374,11 @@ private:
         for (const Command &c : std::as_const(m_commands)) {
             QList<QStringList> commands{c.words};
             if (c.words.size() >= 3 && isSet(c.words[0])) {
-                for (const auto &[text, line] : splitCommands(c.words.mid(2).join(u' ')))
-                    commands.append(tokenize(text));
+                // Only a value that holds "vstr" can hold the word.
+                if (const QString value = c.words.mid(2).join(u' '); value.contains(u"vstr"_s)) {
+                    for (const auto &[text, line] : splitCommands(value))
+                        commands.append(tokenize(text));
+                }
             }
             for (const QStringList &words : std::as_const(commands)) {
                 const qsizetype at = words.indexOf(u"vstr"_s);
