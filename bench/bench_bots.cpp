@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -51,13 +52,20 @@ int main(int argc, char *argv[])
     const double load = best(5, [&] { db.load(base); });
     report("local bot database, 30,000 bots", load, plainBase);
 
+    // The bot editor's characters as it lists them: the scanned scripts' names
+    // and the bot list's, each once whatever its case, then the built-in ones.
     const QString list = tmp.filePath("BotList.dat");
+    QDir(tmp.path()).mkpath("botnames");
     {
         QFile f(list);
         f.open(QIODevice::WriteOnly);
         LineWriter w(&f);
-        for (int i = 0; i < 5000; ++i)
+        QFile script(tmp.filePath("botnames/bots.txt"));
+        script.open(QIODevice::WriteOnly);
+        for (int i = 0; i < 20000; ++i) {
             w.writeLine(QStringLiteral("model%1.bot").arg(i));
+            script.write(QStringLiteral("{ name Model%1 }\n").arg(i).toLatin1());
+        }
     }
     const double plainList = best(5, [&] {
         QStringList names = plainLines(list);
@@ -67,10 +75,12 @@ int main(int argc, char *argv[])
     const double models = best(5, [&] {
         QFile f(list);
         f.open(QIODevice::ReadOnly);
+        const BotModels::ModelList m =
+            BotModels::modelList(BotModels::fromBotList(f.readAll()), BotModels::scannedNames(tmp.path()));
         QComboBox box;
-        box.addItems(BotModels::builtIn());
-        box.addItems(BotModels::fromBotList(f.readAll()));
+        box.addItems(m.known);
+        box.addItems(m.foreign);
     });
-    report("bot editor's model list, 5,000 scanned models", models, plainList);
+    report("bot editor's model list, 20,000 models in scripts and list", models, plainList);
     return 0;
 }

@@ -4,11 +4,12 @@
 #include "document/ConsoleName.h"
 #include "maps/BotScript.h"
 #include "maps/MapsTexts.h"
+#include "platform/CaseKey.h"
 #include "platform/Cp1252.h"
 
 #include <QDir>
 #include <QFile>
-
+#include <QSet>
 
 namespace BotModels {
 
@@ -60,14 +61,19 @@ QStringList scannedNames(const QString &programFolder)
         files.append(botNames.filePath(f));
     for (const QString &f : scripts.entryList({QStringLiteral("*.bot")}, QDir::Files, QDir::Name))
         files.append(scripts.filePath(f));
+    // Each name once, in the order found: the scripts come from downloaded
+    // archives, and may hold a great many.
+    QSet<QString> seen;
     for (const QString &path : files) {
         QFile script(path);
         if (!script.open(QIODevice::ReadOnly))
             continue;
         for (const QString &name : namesInScript(script.read(1 << 20))) {
             if (Cp1252::isStorableField(name) &&
-                ConsoleName::fault(name, ConsoleName::Kind::Word).isEmpty() && !names.contains(name))
+                ConsoleName::fault(name, ConsoleName::Kind::Word).isEmpty() && !seen.contains(name)) {
+                seen.insert(name);
                 names.append(name);
+            }
         }
     }
     return names;
@@ -85,14 +91,19 @@ ModelList modelList(const QStringList &botList, const QStringList &scanned)
         list.known = builtIn();
         return list;
     }
+    QSet<QString> known; // the case keys of list.known
+    known.reserve(scanned.size() + botList.size());
     for (const QString &name : scanned + botList) {
         // "addbot" takes the name as a word of the console: nothing else may ride on it.
-        if (!name.isEmpty() && ConsoleName::fault(name, ConsoleName::Kind::Word).isEmpty() &&
-            !list.known.contains(name, Qt::CaseInsensitive))
-            list.known.append(name);
+        if (!name.isEmpty() && ConsoleName::fault(name, ConsoleName::Kind::Word).isEmpty()) {
+            if (QString key = caseKey(name); !known.contains(key)) {
+                known.insert(std::move(key));
+                list.known.append(name);
+            }
+        }
     }
     for (const QString &name : builtIn()) {
-        if (!list.known.contains(name, Qt::CaseInsensitive))
+        if (!known.contains(caseKey(name)))
             list.foreign.append(name);
     }
     return list;

@@ -4,6 +4,7 @@
 #include "document/ConfigDocument.h"
 #include "document/ConsoleName.h"
 #include "document/DocumentEdits.h"
+#include "platform/CaseKey.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSafety.h"
 
@@ -118,17 +119,6 @@ QStringList tokenize(QStringView command, qsizetype most = std::numeric_limits<q
         words.append(command.sliced(begin, i - begin).toString());
     }
     return words;
-}
-
-// A name as the game compares names, without regard to case: equal keys for
-// exactly the names QString::compare(..., Qt::CaseInsensitive) takes as equal.
-QString caseKey(QStringView name)
-{
-    QString key;
-    key.reserve(name.size());
-    for (const char32_t c : name.toUcs4())
-        key += QChar::fromUcs4(QChar::toCaseFolded(c));
-    return key;
 }
 
 bool isSet(const QString &word)

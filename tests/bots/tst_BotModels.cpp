@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bots/BotModels.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TstBotModels : public QObject
@@ -43,6 +46,28 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, script);
         QTEST(BotModels::namesInScript(script), "names");
+    }
+
+    // The editor's characters: each name once, whatever its case, in the order
+    // found, the scanned scripts' first; the built-in ones the game lacks apart.
+    void eachCharacterOnceInTheOrderFound()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath("botnames") && QDir(home.path()).mkpath("scripts"));
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile f(home.filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        QVERIFY(write("botnames/a.txt", "{ name Sarge } { name Zed } { name Sarge } { name \"b;ad\" }"));
+        QVERIFY(write("scripts/b.bot", "{ name Ann } { name Zed } { name sarge }"));
+        const QStringList scanned = BotModels::scannedNames(home.path());
+        QCOMPARE(scanned, (QStringList{"Sarge", "Zed", "Ann", "sarge"}));
+
+        const BotModels::ModelList models = BotModels::modelList({"KLESK", "zed", "Xaero", "Klesk"}, scanned);
+        QCOMPARE(models.known, (QStringList{"Sarge", "Zed", "Ann", "KLESK", "Xaero"}));
+        QStringList foreign = BotModels::builtIn();
+        foreign.removeIf([](const QString &n) { return n == "Sarge" || n == "Klesk" || n == "Xaero"; });
+        QCOMPARE(models.foreign, foreign);
     }
 
     void portraitsDiffer()
