@@ -12,7 +12,9 @@
 #include "maps/LoadTGA.h"
 #include "maps/MapCatalogue.h"
 #include "maps/MapChoiceModel.h"
+#include "maps/MapPack.h"
 #include "maps/MapScanner.h"
+#include "maps/PakArchive.h"
 #include "platform/TextFile.h"
 #include "platform/TimeZone.h"
 
@@ -353,6 +355,39 @@ void benchTga()
     }
 }
 
+// A pack of 20,000 maps inspected against a game that has them all already:
+// every map of it clashes. Against listing the two archives.
+void benchPackInspection()
+{
+    QTemporaryDir tmp;
+    QList<std::pair<QByteArray, QByteArray>> members;
+    for (int i = 0; i < 20000; ++i)
+        members.append({"maps/m" + QByteArray::number(i) + ".bsp", QByteArray()});
+    const QByteArray archive = zipOf(members);
+    const QString game = tmp.filePath("game/");
+    QDir().mkpath(game + "baseq3");
+    QFile(game + "Quake3.exe").open(QIODevice::WriteOnly);
+    const QString installed = game + "baseq3/zz-installed.pk3";
+    const QString pack = tmp.filePath("pack.pk3");
+    for (const QString &path : {installed, pack}) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(archive);
+    }
+    const double listing = best(3, [&] {
+        for (const QString &path : {installed, pack}) {
+            const auto read = PakArchive::open(path, nullptr, PakArchive::Checks::Directory);
+            for (qint64 k = 0; read && k < read->count(); ++k)
+                (void)read->member(k);
+        }
+    });
+    const double inspection = best(3, [&] {
+        MapPack::Report report = MapPack::inspect(pack);
+        MapPack::compare(report, game, QStringLiteral("baseq3"), QStringLiteral("pack.pk3"));
+    });
+    report("pak inspect, 20,000 maps the game has, against listing both", inspection, listing);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -364,5 +399,6 @@ int main(int argc, char *argv[])
     benchEditorLists();
     benchScan();
     benchRealScan();
+    benchPackInspection();
     return 0;
 }

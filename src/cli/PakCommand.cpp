@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -150,12 +151,12 @@ QString modFolder(Cli::Run &run, const QString &given, const QString &mod, QStri
     return folder;
 }
 
-QStringList scannedMaps(const QString &programFolder)
+QSet<QString> scannedMaps(const QString &programFolder)
 {
-    QStringList names;
+    QSet<QString> names;
     const MapCatalogue::Choices choices = MapCatalogue::readChoices(programFolder);
     for (const MapCatalogue::MapChoice &choice : choices.lists[MapCatalogue::ALL_Maps])
-        names.append(choice.map_name.toLower());
+        names.insert(choice.map_name.toLower());
     return names;
 }
 
@@ -225,9 +226,10 @@ int pak(Cli::Run &run)
             code != Cli::kOk)
             return code;
         // The pack's maps that the game had nowhere else, as the scan now knows them.
-        const QStringList scanned = scannedMaps(programFolder);
+        const QSet<QString> scanned = scannedMaps(programFolder);
+        const QSet<QString> gameHas(report.mapsTheGameHas.cbegin(), report.mapsTheGameHas.cend());
         for (const MapPack::Map &map : report.maps) {
-            if (!report.mapsTheGameHas.contains(map.name) && scanned.contains(map.name))
+            if (!gameHas.contains(map.name) && scanned.contains(map.name))
                 run.out << "new map: " << map.name << Qt::endl;
         }
         return Cli::kOk;

@@ -316,6 +316,8 @@ void compare(Report &report, const QString &gameFolder, const QString &mod, cons
     QSet<QString> packMaps;
     for (const Map &map : std::as_const(report.maps))
         packMaps.insert(map.name);
+    // A pack may name tens of thousands of maps: each is looked up, not searched for.
+    QSet<QString> gameHas(report.mapsTheGameHas.cbegin(), report.mapsTheGameHas.cend());
 
     for (qsizetype i = 0; i < order.size(); ++i) {
         const bool before = i < at;
@@ -340,8 +342,10 @@ void compare(Report &report, const QString &gameFolder, const QString &mod, cons
                 clashes.append(map);
         }
         for (const QString &map : std::as_const(clashes)) {
-            if (!report.mapsTheGameHas.contains(map))
+            if (!gameHas.contains(map)) {
+                gameHas.insert(map);
                 report.mapsTheGameHas.append(map);
+            }
             report.findings.append(
                 {Severity::Warning, u"The game already has the map %1, in %2; %3"_s.arg(
                                         map, shown,
