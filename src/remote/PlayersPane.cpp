@@ -7,6 +7,7 @@
 #include "document/WindowSeam.h"
 #include "maps/MapCatalogue.h"
 #include "platform/AppContext.h"
+#include "platform/CaseKey.h"
 #include "remote/PlayerTableModel.h"
 #include "remote/Rcon.h"
 #include "remote/RconClient.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QSet>
 
 #include <algorithm>
 #include <QLineEdit>
@@ -366,11 +368,11 @@ void PlayersPane::changeMap()
     const QString programFolder = m_window.context().programFolder;
     const MapCatalogue::Choices choices = MapCatalogue::readChoices(programFolder);
     QList<MapCatalogue::MapChoice> maps;
-    QStringList seen;
+    QSet<QString> seen; // case keys: a scan may have found tens of thousands of maps
     for (int list = 0; list < MapCatalogue::ALL_Maps; ++list) {
         for (const MapCatalogue::MapChoice &choice : choices.lists[std::size_t(list)]) {
-            if (!seen.contains(choice.map_name, Qt::CaseInsensitive)) {
-                seen.append(choice.map_name);
+            if (QString key = caseKey(choice.map_name); !seen.contains(key)) {
+                seen.insert(std::move(key));
                 maps.append(choice);
             }
         }
