@@ -113,6 +113,12 @@ private Q_SLOTS:
         QTest::newRow("another kind of datagram")
             << QByteArray("\xff\xff\xff\xffprint\n\\challenge\\1234", 17) << false << "";
         QTest::newRow("a key without a value") << head + "\\challenge\\1234\\hostname" << true << "";
+        QTest::newRow("the last challenge counts")
+            << head + "\\challenge\\9\\hostname\\x\\challenge\\1234" << true << "x";
+        QTest::newRow("ours, then another")
+            << head + "\\challenge\\1234\\hostname\\x\\challenge\\9" << false << "";
+        QTest::newRow("the challenge as a value") << head + "\\hostname\\challenge\\1234" << false << "";
+        QTest::newRow("blanks around it") << head + " \\challenge\\1234\\hostname\\x \r\n" << true << "x";
     }
     void infoResponses()
     {
