@@ -145,8 +145,9 @@ Reader::Reader(int mostGames, int mostPlayers)
     : m_mostGames(std::max(1, mostGames))
     , m_mostPlayers(std::max(1, mostPlayers))
 {
-    m_slots.fill(-1);
-    m_joinedAt.fill(-1);
+    // -1 in every slot: all bits set, written as the bytes they are.
+    std::memset(m_slots.data(), 0xff, sizeof m_slots);
+    std::memset(m_joinedAt.data(), 0xff, sizeof m_joinedAt);
 }
 
 void Reader::takeSlot(std::size_t slot)
@@ -194,7 +195,9 @@ void Reader::feed(QByteArrayView bytes)
         if (whole.endsWith('\r'))
             whole.chop(1);
         line(whole);
-        m_partial.clear();
+        // Emptied, its room kept for the next cut line: a log fed in small
+        // pieces would otherwise allocate for each of its lines.
+        m_partial.resize(0);
         m_skipping = false;
     }
 }
