@@ -9,32 +9,31 @@
 
 #include <QBuffer>
 
-namespace {
-
-QList<QByteArray> readAll(QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    LineReader reader(&buffer);
-    QList<QByteArray> lines;
-    QByteArray line;
-    while (reader.readRawLine(line))
-        lines.append(line);
-    return lines;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     FUZZ_CHECK(Cp1252::encode(Cp1252::decode(bytes)) == bytes);
-    const QList<QByteArray> lines = readAll(bytes);
+
+    QBuffer input(&bytes);
+    input.open(QIODevice::ReadOnly);
+    LineReader reader(&input);
     QByteArray joined;
-    for (const QByteArray &l : lines) {
-        FUZZ_CHECK(!l.contains('\r'));
-        joined.append(l).append("\r\n");
+    QByteArray line;
+    while (reader.readRawLine(line)) {
+        FUZZ_CHECK(!line.contains('\r'));
+        joined.append(line).append("\r\n");
     }
-    FUZZ_CHECK(readAll(joined) == lines);
+
+    // Read back in step with a second reading of the input, line by line.
+    input.seek(0);
+    LineReader first(&input);
+    QBuffer written(&joined);
+    written.open(QIODevice::ReadOnly);
+    LineReader again(&written);
+    QByteArrayView was;
+    QByteArrayView is;
+    while (first.readLineView(was))
+        FUZZ_CHECK(again.readLineView(is) && is == was);
+    FUZZ_CHECK(!again.readLineView(is));
     return 0;
 }
