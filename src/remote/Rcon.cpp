@@ -90,14 +90,32 @@ std::optional<QMap<QString, QString>> infoResponse(const QByteArray &datagram, c
     const QByteArray header = kPrefix + "infoResponse\n";
     if (!datagram.startsWith(header))
         return std::nullopt;
-    // "\key\value" pairs, each key after a backslash.
-    const QList<QByteArray> parts = datagram.mid(header.size()).trimmed().split('\\');
-    QMap<QString, QString> info;
-    for (qsizetype i = 1; i + 1 < parts.size(); i += 2)
-        info.insert(Cp1252::decode(parts[i]), Cp1252::decode(parts[i + 1]));
-    if (info.value(QStringLiteral("challenge")) != Cp1252::decode(challenge))
+    // "\key\value" pairs, each key after a backslash; what comes before the
+    // first backslash, and a key without a value at the end, count for nothing.
+    const QByteArrayView info = QByteArrayView(datagram).sliced(header.size()).trimmed();
+    QList<std::pair<QByteArrayView, QByteArrayView>> pairs;
+    qsizetype at = info.indexOf('\\');
+    while (at >= 0) {
+        const qsizetype keyEnd = info.indexOf('\\', at + 1);
+        if (keyEnd < 0)
+            break;
+        qsizetype valueEnd = info.indexOf('\\', keyEnd + 1);
+        const qsizetype end = valueEnd < 0 ? info.size() : valueEnd;
+        pairs.append({info.sliced(at + 1, keyEnd - at - 1), info.sliced(keyEnd + 1, end - keyEnd - 1)});
+        at = valueEnd;
+    }
+    // The last challenge counts, as it would in the map; none is an empty one.
+    QByteArrayView echoed;
+    for (const auto &[key, value] : std::as_const(pairs)) {
+        if (key == "challenge")
+            echoed = value;
+    }
+    if (echoed != QByteArrayView(challenge))
         return std::nullopt;
-    return info;
+    QMap<QString, QString> keys;
+    for (const auto &[key, value] : std::as_const(pairs))
+        keys.insert(Cp1252::decode(key), Cp1252::decode(value));
+    return keys;
 }
 
 QString withoutColours(const QString &text)
