@@ -10,10 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray datagram(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString text = Rcon::cleanReply(datagram);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n')
-            FUZZ_CHECK(i > 0 && text[i - 1] == u'\r');
-    }
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
+        FUZZ_CHECK(i > 0 && text[i - 1] == u'\r');
     if (const auto info = Rcon::infoResponse(datagram, "1234")) {
         FUZZ_CHECK(info->value(QStringLiteral("challenge")) == QStringLiteral("1234"));
         const QString shown = Rcon::withoutColours(info->value(QStringLiteral("hostname")));

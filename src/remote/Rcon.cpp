@@ -94,6 +94,7 @@ std::optional<QMap<QString, QString>> infoResponse(const QByteArray &datagram, c
     // first backslash, and a key without a value at the end, count for nothing.
     const QByteArrayView info = QByteArrayView(datagram).sliced(header.size()).trimmed();
     QList<std::pair<QByteArrayView, QByteArrayView>> pairs;
+    pairs.reserve(info.count('\\') / 2);
     qsizetype at = info.indexOf('\\');
     while (at >= 0) {
         const qsizetype keyEnd = info.indexOf('\\', at + 1);
