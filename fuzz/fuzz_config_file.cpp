@@ -3,6 +3,7 @@
 // importer takes any bytes.
 // Seeds: document/*.frk
 #include "FuzzCheck.h"
+#include "FuzzDocument.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
 
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QBuffer input(&bytes);
     input.open(QIODevice::ReadOnly);
-    ConfigDocument document;
+    ConfigDocument &document = emptyDocument<0>();
     QString error;
     if (ReadConfigDocument(document, input, QStringLiteral("input"), error)) {
         QByteArray written;
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(WriteConfigDocument(document, output));
         output.close();
         output.open(QIODevice::ReadOnly);
-        ConfigDocument again;
+        ConfigDocument &again = emptyDocument<1>();
         FUZZ_CHECK(ReadConfigDocument(again, output, QStringLiteral("written"), error));
         for (const SectionInfo &s : allSections())
             FUZZ_CHECK(again.section(s.id)->rows() == document.section(s.id)->rows());

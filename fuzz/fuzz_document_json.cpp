@@ -3,18 +3,19 @@
 // same JSON back, and that JSON gives the same document again.
 // Seeds: document/*.json
 #include "FuzzCheck.h"
+#include "FuzzDocument.h"
 #include "document/ConfigDocument.h"
 #include "document/DocumentJson.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray json(reinterpret_cast<const char *>(data), qsizetype(size));
-    ConfigDocument document;
+    ConfigDocument &document = emptyDocument<0>();
     QString error;
     if (!DocumentJson::read(json, document, error))
         return 0;
     const QByteArray written = DocumentJson::write(document);
-    ConfigDocument again;
+    ConfigDocument &again = emptyDocument<1>();
     FUZZ_CHECK(DocumentJson::read(written, again, error));
     FUZZ_CHECK(DocumentJson::write(again) == written);
     return 0;

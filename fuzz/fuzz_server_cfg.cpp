@@ -5,6 +5,7 @@
 // switched off, where nothing reads it.
 // Seeds: launch/*.cfg
 #include "FuzzCheck.h"
+#include "FuzzDocument.h"
 #include "document/ConfigDocument.h"
 #include "document/ConfigFile.h"
 #include "document/ConsoleName.h"
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const ConfigDocument noTemplate;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    ConfigDocument document;
+    ConfigDocument &document = emptyDocument<0>();
     const ServerCfgImport::Result result =
         ServerCfgImport::read(bytes, QStringLiteral("fuzz.cfg"), noTemplate, document);
     FUZZ_CHECK(result.ok);
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     saved.open(QIODevice::ReadWrite);
     FUZZ_CHECK(WriteConfigDocument(document, saved));
     saved.seek(0);
-    ConfigDocument again;
+    ConfigDocument &again = emptyDocument<1>();
     QString error;
     FUZZ_CHECK(ReadConfigDocument(again, saved, QStringLiteral("fuzz"), error));
     FUZZ_CHECK(again.totalRows() == document.totalRows());
