@@ -85,14 +85,10 @@ QByteArray getinfoDatagram(const QByteArray &challenge)
     return kPrefix + "getinfo " + challenge;
 }
 
-std::optional<QMap<QString, QString>> infoResponse(const QByteArray &datagram, const QByteArray &challenge)
+std::optional<QMap<QString, QString>> infoKeys(QByteArrayView info, QByteArrayView challenge)
 {
-    const QByteArray header = kPrefix + "infoResponse\n";
-    if (!datagram.startsWith(header))
-        return std::nullopt;
     // "\key\value" pairs, each key after a backslash; what comes before the
     // first backslash, and a key without a value at the end, count for nothing.
-    const QByteArrayView info = QByteArrayView(datagram).sliced(header.size()).trimmed();
     QList<std::pair<QByteArrayView, QByteArrayView>> pairs;
     pairs.reserve(info.count('\\') / 2);
     qsizetype at = info.indexOf('\\');
@@ -111,12 +107,20 @@ std::optional<QMap<QString, QString>> infoResponse(const QByteArray &datagram, c
         if (key == "challenge")
             echoed = value;
     }
-    if (echoed != QByteArrayView(challenge))
+    if (echoed != challenge)
         return std::nullopt;
     QMap<QString, QString> keys;
     for (const auto &[key, value] : std::as_const(pairs))
         keys.insert(Cp1252::decode(key), Cp1252::decode(value));
     return keys;
+}
+
+std::optional<QMap<QString, QString>> infoResponse(const QByteArray &datagram, const QByteArray &challenge)
+{
+    const QByteArray header = kPrefix + "infoResponse\n";
+    if (!datagram.startsWith(header))
+        return std::nullopt;
+    return infoKeys(QByteArrayView(datagram).sliced(header.size()).trimmed(), challenge);
 }
 
 QString withoutColours(const QString &text)

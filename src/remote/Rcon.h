@@ -41,6 +41,9 @@ QString shownReply(const QByteArray &datagram);
 
 // "getinfo CHALLENGE": the question every server answers without a password.
 QByteArray getinfoDatagram(const QByteArray &challenge);
+// The keys and values of an info string ("\key\value..."), a later value of
+// a key in place of an earlier one, when it echoes the challenge; nothing else.
+std::optional<QMap<QString, QString>> infoKeys(QByteArrayView info, QByteArrayView challenge);
 // The keys and values of an "infoResponse" that echoes the challenge; nothing
 // for any other datagram.
 std::optional<QMap<QString, QString>> infoResponse(const QByteArray &datagram, const QByteArray &challenge);

@@ -11,7 +11,7 @@ namespace ServerStatus {
 namespace {
 
 // The spans of the dash groups of a dash line: where each column is.
-QList<std::pair<qsizetype, qsizetype>> columnsOf(const QString &dashes)
+QList<std::pair<qsizetype, qsizetype>> columnsOf(QStringView dashes)
 {
     QList<std::pair<qsizetype, qsizetype>> spans;
     qsizetype i = 0;
@@ -29,19 +29,25 @@ QList<std::pair<qsizetype, qsizetype>> columnsOf(const QString &dashes)
     return spans;
 }
 
-bool isDashLine(const QString &line)
+bool isDashLine(QStringView line)
 {
-    const QString trimmed = line.trimmed();
+    const QStringView trimmed = line.trimmed();
     return !trimmed.isEmpty() &&
            std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c == u'-' || c == u' '; });
 }
 
 // A field of the row: the game may start an address with "^7", which ends the name's colours.
-QString withoutLeadingColour(QString text)
+QString withoutLeadingColour(QStringView text)
 {
     while (text.size() >= 2 && text[0] == u'^' && text[1].isDigit())
-        text.remove(0, 2);
-    return text;
+        text = text.sliced(2);
+    return text.toString();
+}
+
+// The blank-separated words of bytes, as QByteArray::simplified() and split(' ') give them.
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 } // namespace
@@ -63,29 +69,35 @@ QString joinReplies(const QList<QByteArray> &datagrams)
 
 std::optional<Table> parseStatus(const QString &text)
 {
-    const QStringList lines = text.split(u'\n');
+    // The lines as sent, and the same lines without their carriage returns:
+    // views of the text, none of them copied.
+    const QList<QStringView> sent = QStringView(text).split(u'\n');
+    QString withoutCR = text;
+    withoutCR.remove(u'\r');
+    const QList<QStringView> lines = QStringView(withoutCR).split(u'\n');
     Table table;
     qsizetype header = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = QString(lines[i]).remove(u'\r');
-        if (line.startsWith(u"map:"_s))
-            table.map = line.mid(4).trimmed();
-        if (i > 0 && isDashLine(line) && QString(lines[i - 1]).contains(u"name"_s)) {
+        const QStringView line = lines[i];
+        if (line.startsWith(u"map:"))
+            table.map = line.sliced(4).trimmed().toString();
+        if (i > 0 && isDashLine(line) && sent[i - 1].contains(u"name")) {
             header = i - 1;
             break;
         }
     }
     if (header < 0)
         return std::nullopt;
-    const QStringList titles = QString(lines[header]).simplified().split(u' ');
-    const auto spans = columnsOf(QString(lines[header + 1]).remove(u'\r'));
+    const QStringList titles = sent[header].toString().simplified().split(u' ');
+    const auto spans = columnsOf(lines[header + 1]);
     const qsizetype nameColumn = titles.indexOf(u"name"_s);
     if (nameColumn < 1 || spans.size() != titles.size())
         return std::nullopt;
     // The columns after the name, read from the end of the row.
     const QStringList after = titles.mid(nameColumn + 1);
+    QList<QStringView> tail(after.size());
     for (qsizetype i = header + 2; i < lines.size(); ++i) {
-        const QString row = QString(lines[i]).remove(u'\r');
+        const QStringView row = lines[i];
         if (row.trimmed().isEmpty())
             continue;
         const qsizetype nameStart = spans[nameColumn].first;
@@ -94,33 +106,32 @@ std::optional<Table> parseStatus(const QString &text)
         Player player;
         bool ok = true;
         for (qsizetype c = 0; c < nameColumn; ++c) {
-            const QString field = row.mid(spans[c].first, spans[c].second - spans[c].first).trimmed();
+            const QStringView field = row.mid(spans[c].first, spans[c].second - spans[c].first).trimmed();
             if (titles[c] == u"cl"_s || titles[c] == u"num"_s)
                 player.slot = field.toInt(&ok);
             else if (titles[c] == u"score"_s)
                 player.score = field.toInt();
             else if (titles[c] == u"ping"_s)
-                player.ping = field;
+                player.ping = field.toString();
             if (!ok)
                 break;
         }
         if (!ok)
             continue;
         // Peel the fields after the name off the end, one word each.
-        QString rest = row.mid(nameStart);
-        QStringList tail;
-        for (qsizetype k = 0; k < after.size(); ++k) {
+        QStringView rest = row.sliced(nameStart);
+        for (qsizetype k = after.size() - 1; k >= 0; --k) {
             rest = rest.trimmed();
             const qsizetype cut = rest.lastIndexOf(u' ');
-            tail.prepend(rest.mid(cut + 1));
-            rest = cut < 0 ? QString() : rest.left(cut);
+            tail[k] = rest.sliced(cut + 1);
+            rest = cut < 0 ? QStringView() : rest.first(cut);
         }
         // A row of numbers only is no player: every player has a name.
         if (rest.trimmed().isEmpty())
             continue;
-        player.name = rest;
-        while (player.name.endsWith(u' '))
-            player.name.chop(1);
+        while (rest.endsWith(u' '))
+            rest.chop(1);
+        player.name = rest.toString();
         for (qsizetype k = 0; k < after.size(); ++k) {
             if (after[k] == u"address"_s)
                 player.address = withoutLeadingColour(tail[k]);
@@ -142,24 +153,42 @@ std::optional<Info> parseStatusResponse(const QByteArray &datagram, const QByteA
     const QByteArray head = Rcon::kPrefix + "statusResponse\n";
     if (!datagram.startsWith(head))
         return std::nullopt;
-    const QList<QByteArray> lines = datagram.mid(head.size()).split('\n');
-    Info info;
-    const QList<QByteArray> parts = lines.value(0).split('\\');
-    for (qsizetype i = 1; i + 1 < parts.size(); i += 2)
-        info.keys.insert(Cp1252::decode(parts[i]), Cp1252::decode(parts[i + 1]));
-    if (info.keys.value(u"challenge"_s) != Cp1252::decode(challenge))
+    // The server's info on the first line, then a line for each player.
+    const QByteArrayView body = QByteArrayView(datagram).sliced(head.size());
+    qsizetype end = body.indexOf('\n');
+    auto keys = Rcon::infoKeys(end < 0 ? body : body.first(end), challenge);
+    if (!keys)
         return std::nullopt;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray &line = lines[i];
+    Info info;
+    info.keys = std::move(*keys);
+    while (end >= 0) {
+        const qsizetype start = end + 1;
+        end = body.indexOf('\n', start);
+        const QByteArrayView line = body.sliced(start, (end < 0 ? body.size() : end) - start);
+        // 'SCORE PING "NAME"': the two first words before the quote.
         const qsizetype open = line.indexOf('"');
-        const QList<QByteArray> numbers = line.left(open < 0 ? line.size() : open).simplified().split(' ');
-        if (open < 0 || numbers.size() < 2)
+        if (open < 0)
+            continue;
+        const QByteArrayView numbers = line.first(open);
+        QByteArrayView words[2];
+        qsizetype found = 0;
+        for (qsizetype i = 0; i < numbers.size() && found < 2;) {
+            while (i < numbers.size() && isAsciiSpace(numbers[i]))
+                ++i;
+            const qsizetype wordStart = i;
+            while (i < numbers.size() && !isAsciiSpace(numbers[i]))
+                ++i;
+            if (i > wordStart)
+                words[found++] = numbers.sliced(wordStart, i - wordStart);
+        }
+        if (found < 2)
             continue;
         StatusPlayer player;
-        player.score = numbers[0].toInt();
-        player.ping = numbers[1].toInt();
+        player.score = words[0].toInt();
+        player.ping = words[1].toInt();
         const qsizetype close = line.lastIndexOf('"');
-        player.name = Cp1252::decode(line.mid(open + 1, close > open ? close - open - 1 : -1));
+        player.name =
+            Cp1252::decode(close > open ? line.sliced(open + 1, close - open - 1) : line.sliced(open + 1));
         info.players.append(player);
     }
     return info;
