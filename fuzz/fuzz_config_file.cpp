@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QBuffer input(&bytes);
     input.open(QIODevice::ReadOnly);
-    ConfigDocument &document = emptyDocument<0>();
+    const FuzzDocument<0> first;
+    ConfigDocument &document = *first;
     QString error;
     if (ReadConfigDocument(document, input, QStringLiteral("input"), error)) {
         QByteArray written;
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(WriteConfigDocument(document, output));
         output.close();
         output.open(QIODevice::ReadOnly);
-        ConfigDocument &again = emptyDocument<1>();
+        const FuzzDocument<1> second;
+        ConfigDocument &again = *second;
         FUZZ_CHECK(ReadConfigDocument(again, output, QStringLiteral("written"), error));
         for (const SectionInfo &s : allSections())
             FUZZ_CHECK(again.section(s.id)->rows() == document.section(s.id)->rows());

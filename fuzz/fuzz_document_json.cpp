@@ -10,12 +10,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray json(reinterpret_cast<const char *>(data), qsizetype(size));
-    ConfigDocument &document = emptyDocument<0>();
+    const FuzzDocument<0> first;
+    ConfigDocument &document = *first;
     QString error;
     if (!DocumentJson::read(json, document, error))
         return 0;
     const QByteArray written = DocumentJson::write(document);
-    ConfigDocument &again = emptyDocument<1>();
+    const FuzzDocument<1> second;
+    ConfigDocument &again = *second;
     FUZZ_CHECK(DocumentJson::read(written, again, error));
     FUZZ_CHECK(DocumentJson::write(again) == written);
     return 0;

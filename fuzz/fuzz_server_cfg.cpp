@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const ConfigDocument noTemplate;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    ConfigDocument &document = emptyDocument<0>();
+    const FuzzDocument<0> first;
+    ConfigDocument &document = *first;
     const ServerCfgImport::Result result =
         ServerCfgImport::read(bytes, QStringLiteral("fuzz.cfg"), noTemplate, document);
     FUZZ_CHECK(result.ok);
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     saved.open(QIODevice::ReadWrite);
     FUZZ_CHECK(WriteConfigDocument(document, saved));
     saved.seek(0);
-    ConfigDocument &again = emptyDocument<1>();
+    const FuzzDocument<1> second;
+    ConfigDocument &again = *second;
     QString error;
     FUZZ_CHECK(ReadConfigDocument(again, saved, QStringLiteral("fuzz"), error));
     FUZZ_CHECK(again.totalRows() == document.totalRows());
