@@ -7,28 +7,26 @@ namespace InternetBotDatabase {
 
 namespace {
 
-// Lines end at CR LF or at CR.
-QStringList lines(const QByteArray &bytes)
+// Each line of a text, a view of it without its end: lines end at CR LF or at CR.
+template <typename Each> void forEachLine(QStringView text, Each each)
 {
-    const QString text = Cp1252::decode(bytes);
-    QStringList out;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != u'\r')
-            continue;
-        out.append(text.sliced(start, i - start));
-        if (i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
+    while (start < text.size()) {
+        const qsizetype cr = text.indexOf(u'\r', start);
+        if (cr < 0) {
+            each(text.sliced(start));
+            return;
+        }
+        each(text.sliced(start, cr - start));
+        start = cr + 1;
+        if (start < text.size() && text[start] == u'\n')
+            ++start;
     }
-    if (start < text.size())
-        out.append(text.sliced(start));
-    return out;
 }
 
 } // namespace
 
-bool isPlainName(const QString &name)
+bool isPlainName(QStringView name)
 {
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(u'\\') ||
         name.contains(QChar(0xA4)))
@@ -44,10 +42,10 @@ QStringList collectionNames(const QByteArray &index)
 {
     const QString id = QStringLiteral("ID=") + kIndexName;
     QStringList names;
-    for (const QString &line : lines(index)) {
+    forEachLine(Cp1252::decode(index), [&](QStringView line) {
         if (line != id && isPlainName(line))
-            names.append(line);
-    }
+            names.append(line.toString());
+    });
     return names;
 }
 
@@ -55,11 +53,11 @@ Collection readCollection(const QByteArray &file, const QString &name)
 {
     Collection result;
     const QString id = QStringLiteral("ID=") + name;
-    for (QString line : lines(file)) {
+    forEachLine(Cp1252::decode(file), [&](QStringView line) {
         if (line == id)
-            continue;
+            return;
         BotEntry bot;
-        bool safe = bot.assignJoined(std::move(line));
+        bool safe = bot.assignJoined(line.toString());
         for (std::size_t f = 0; safe && f < 5; ++f) {
             const QStringView field = bot.field(f);
             safe = !field.contains(u';') && !field.contains(u'"') && !field.contains(u'\n');
@@ -68,7 +66,7 @@ Collection readCollection(const QByteArray &file, const QString &name)
             result.bots.append(std::move(bot));
         else
             ++result.skipped;
-    }
+    });
     return result;
 }
 

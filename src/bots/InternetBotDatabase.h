@@ -15,7 +15,7 @@ inline const QString kCollectionsFolder = QStringLiteral("botdatabases");
 
 // A name from the index that can be a file of the collections' folder: not
 // empty, not "." or "..", no "/" or "\", no control character, no "¤".
-bool isPlainName(const QString &name);
+bool isPlainName(QStringView name);
 
 // The collection names of an index, in order; the ID line and names that are
 // not plain are left out.
