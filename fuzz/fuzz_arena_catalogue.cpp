@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString text = Cp1252::decode(bytes);
-    for (const QString &source : text.split(u'\n')) {
+    for (const QStringView source : QStringView(text).split(u'\n')) {
         for (const QString &temp : MapCatalogue::tempLines(source)) {
             FUZZ_CHECK(!temp.isEmpty());
             for (const QString &line : MapCatalogue::catalogueLines(temp)) {

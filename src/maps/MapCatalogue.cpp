@@ -75,11 +75,11 @@ constexpr QLatin1StringView kKeys[] = {
 constexpr qsizetype kValueColumn = 23; // the value starts in column 24
 constexpr qsizetype kMaxValue = 255;
 
-// The lines of an arena script: the game ends a line at LF as well as at CR and CR LF.
-QStringList scriptLines(const QByteArray &bytes)
+// The lines of an arena script, as views of its text: the game ends a line at
+// LF as well as at CR and CR LF.
+QList<QStringView> scriptLines(QStringView text)
 {
-    QStringList lines;
-    const QString text = Cp1252::decode(bytes);
+    QList<QStringView> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -140,15 +140,18 @@ QString TrimBlanks(QStringView text)
 
 QString StripTabs(QStringView text)
 {
+    // Worked on in place: one copy of the text, no more.
     QString out = text.toString();
     out.remove(u'\t');
-    qsizetype begin = 0;
     qsizetype end = out.size();
-    while (begin < end && out[begin] == u' ')
-        ++begin;
-    while (end > begin && out[end - 1] == u' ')
+    while (end > 0 && out[end - 1] == u' ')
         --end;
-    return out.sliced(begin, end - begin);
+    out.truncate(end);
+    qsizetype begin = 0;
+    while (begin < out.size() && out[begin] == u' ')
+        ++begin;
+    out.remove(0, begin);
+    return out;
 }
 
 QStringList tempLines(QStringView sourceLine)
@@ -194,8 +197,15 @@ QStringList catalogueLines(QStringView tempLine)
     for (QLatin1StringView key : kKeys) {
         if (!tempLine.startsWith(key))
             continue;
-        const QString value = StripTabs(tempLine.sliced(key.size())).left(kMaxValue);
-        return {QString(key) + QString(kValueColumn - key.size(), u' ') + value};
+        QString value = StripTabs(tempLine.sliced(key.size()));
+        value.truncate(kMaxValue);
+        // The key padded to the value's column, made at its size at once.
+        QString line;
+        line.reserve(kValueColumn + value.size());
+        line.append(key);
+        line.resize(kValueColumn, u' ');
+        line.append(value);
+        return {line};
     }
     return {};
 }
@@ -219,7 +229,8 @@ void writeArenaLines(LineWriter &writer, const QString &name, const QByteArray &
         block.clear();
         fault.clear();
     };
-    for (const QString &source : scriptLines(script)) {
+    const QString text = Cp1252::decode(script);
+    for (const QStringView source : scriptLines(text)) {
         for (const QString &line : tempLines(source)) {
             if (line == u"{" && !block.isEmpty())
                 endBlock();
