@@ -96,7 +96,7 @@ std::optional<QMap<QString, QString>> infoKeys(QByteArrayView info, QByteArrayVi
         const qsizetype keyEnd = info.indexOf('\\', at + 1);
         if (keyEnd < 0)
             break;
-        qsizetype valueEnd = info.indexOf('\\', keyEnd + 1);
+        const qsizetype valueEnd = info.indexOf('\\', keyEnd + 1);
         const qsizetype end = valueEnd < 0 ? info.size() : valueEnd;
         pairs.append({info.sliced(at + 1, keyEnd - at - 1), info.sliced(keyEnd + 1, end - keyEnd - 1)});
         at = valueEnd;

@@ -44,7 +44,7 @@ QString withoutLeadingColour(QStringView text)
     return text.toString();
 }
 
-// The blank-separated words of bytes, as QByteArray::simplified() and split(' ') give them.
+// Whether a byte is white space as QByteArray::simplified() takes it: the blank, and tab to CR.
 bool isAsciiSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
