@@ -118,10 +118,14 @@ std::optional<Table> parseStatus(const QString &text)
         }
         if (!ok)
             continue;
-        // Peel the fields after the name off the end, one word each.
+        // Peel the fields after the name off the end, one word each. A row
+        // whose words run out first has no name: it is left at once, not after
+        // a turn for each title a hostile header may hold by the thousand.
         QStringView rest = row.sliced(nameStart);
         for (qsizetype k = after.size() - 1; k >= 0; --k) {
             rest = rest.trimmed();
+            if (rest.isEmpty())
+                break;
             const qsizetype cut = rest.lastIndexOf(u' ');
             tail[k] = rest.sliced(cut + 1);
             rest = cut < 0 ? QStringView() : rest.first(cut);

@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace TestSupport;
+using namespace Qt::StringLiterals;
 using ServerStatus::Player;
 
 class TstServerStatus : public QObject
@@ -91,6 +92,31 @@ private Q_SLOTS:
         QCOMPARE(model.index(0, PlayerTableModel::Score).data().toInt(), 7);
         QCOMPARE(model.index(0, PlayerTableModel::Ping).data().toString(), QStringLiteral("48"));
         QCOMPARE(model.index(0, PlayerTableModel::Slot).data().toInt(), 3);
+    }
+
+    // A row with fewer words than the columns after the name is no player, and
+    // the rows after it are read with their own words: here beside a header of
+    // two thousand columns, as a hostile server may send.
+    void aRowShorterThanItsColumnsIsNoPlayer()
+    {
+        QString header = u"map: q3dm1\ncl name"_s;
+        QString dashes = u"-- ----"_s;
+        for (int i = 0; i < 2000; ++i) {
+            header += u" x"_s;
+            dashes += u" -"_s;
+        }
+        QString text = header + u'\n' + dashes + u'\n';
+        for (int i = 0; i < 1000; ++i)
+            text += u" 1 ab 7\n"_s;
+        QString words;
+        for (int i = 0; i < 2000; ++i)
+            words += u" w"_s + QString::number(i);
+        text += u" 2 Sarge"_s + words + u'\n';
+        const auto table = ServerStatus::parseStatus(text);
+        QVERIFY(table);
+        QCOMPARE(table->players.size(), 1);
+        QCOMPARE(table->players[0].slot, 2);
+        QCOMPARE(table->players[0].name, QStringLiteral("Sarge"));
     }
 
     // The gametype a server reports, by its number: one past the table is shown as it came.
