@@ -24,12 +24,16 @@ QByteArray infoDatagram(const QString &password)
 
 QString cleanReply(const QByteArray &datagram)
 {
+    static const QByteArray printHeader = kPrefix + "print\n";
     QByteArray bytes = datagram;
-    bytes.replace(kPrefix + "print\n", QByteArray());
+    bytes.replace(printHeader, QByteArray());
     QString text = Cp1252::decode(bytes);
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    for (const char *code : {"^1", "^2", "^3", "^4", "^5", "^6", "^7", "^^0"})
-        text.remove(QString::fromLatin1(code));
+    text.replace(u'\n', QLatin1StringView("\r\n"));
+    // The codes go one after another, each from what the one before left.
+    if (text.contains(u'^')) {
+        for (const char *code : {"^1", "^2", "^3", "^4", "^5", "^6", "^7", "^^0"})
+            text.remove(QLatin1StringView(code));
+    }
     return text;
 }
 
