@@ -210,17 +210,18 @@ void Reader::finish()
     m_skipping = false;
 }
 
-const QString &Reader::meansOf(QByteArrayView bytes)
+const QString &Reader::shared(QByteArrayView bytes)
 {
-    // A server knows a few dozen means of death: each is made a text once.
-    const auto it = m_means.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
-    if (it != m_means.cend())
+    // A server knows a few dozen means of death and awards: each is made a
+    // text once, which the players' counts and lists share.
+    const auto it = m_shared.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    if (it != m_shared.cend())
         return *it;
-    if (m_means.size() > 256) {
-        m_means.clear();
+    if (m_shared.size() > 256) {
+        m_shared.clear();
         m_meansByNumber.fill({});
     }
-    return *m_means.insert(bytes.toByteArray(), text(bytes));
+    return *m_shared.insert(bytes.toByteArray(), text(bytes));
 }
 
 const QString &Reader::meansOfKill(QByteArrayView args)
@@ -236,7 +237,7 @@ const QString &Reader::meansOfKill(QByteArrayView args)
         return known->means;
     const qsizetype by = args.lastIndexOf(" by ");
     const QByteArrayView name = by < 0 ? QByteArrayView() : args.sliced(by + 4).trimmed();
-    const QString &means = meansOf(name);
+    const QString &means = shared(name);
     if (!known)
         return means;
     known->ending = " by " + name.toByteArray();
@@ -394,7 +395,10 @@ void Reader::line(QByteArrayView textLine)
                 ++dead->suicides;
         } else if (Player *winner = playerOf(*killer)) {
             ++winner->frags;
-            ++winner->killsByWeapon[means];
+            if (const auto weapon = winner->killsByWeapon.find(means); weapon != winner->killsByWeapon.end())
+                ++*weapon;
+            else if (winner->killsByWeapon.size() < kMostWeapons)
+                winner->killsByWeapon.insert(means, 1);
             if (m_games.back().frags.size() < kMostFrags)
                 m_games.back().frags.append({m_time, m_slots[std::size_t(*killer)]});
         }
@@ -422,8 +426,9 @@ void Reader::line(QByteArrayView textLine)
         const auto slot = leadingNumber(args);
         const qsizetype from = args.indexOf("gained the ");
         const qsizetype to = args.lastIndexOf(" award!");
-        if (Player *player = slot ? playerOf(*slot) : nullptr; player && from >= 0 && to > from + 11)
-            player->awards.append(text(args.sliced(from + 11, to - from - 11)));
+        if (Player *player = slot ? playerOf(*slot) : nullptr;
+            player && from >= 0 && to > from + 11 && player->awards.size() < kMostAwards)
+            player->awards.append(shared(args.sliced(from + 11, to - from - 11)));
     } else if (!(is(word, "ClientConnect") || is(word, "ClientBegin") || is(word, "Item") || is(word, "say") ||
                  is(word, "sayteam") || is(word, "tell") || is(word, "red") || is(word, "Warmup") || is(word, "Info") ||
                  is(word, "Playerstore") || is(word, "Challenge") || is(word, "CTF") || is(word, "PlayerScore"))) {

@@ -28,6 +28,11 @@ constexpr int kWorld = 1022;
 // kFragGames games only, so that they cost a few megabytes at the most.
 constexpr int kMostFrags = 5000;
 constexpr int kFragGames = 100;
+// What one player of one game keeps, however long the game's log: the game
+// knows some thirty means of death and a handful of awards, so a log with more
+// was not written by it.
+constexpr int kMostWeapons = 64;
+constexpr int kMostAwards = 1000;
 
 struct Player
 {
@@ -38,11 +43,11 @@ struct Player
     int deaths = 0;
     int suicides = 0;
     int worldDeaths = 0;
-    QMap<QString, int> killsByWeapon; // "MOD_ROCKET" and the like
+    QMap<QString, int> killsByWeapon; // "MOD_ROCKET" and the like; at most kMostWeapons of them
     int secondsPlayed = 0;
     std::optional<int> score;
     std::optional<int> ping;
-    QStringList awards;
+    QStringList awards; // as won, at most kMostAwards
 };
 
 struct Game
@@ -113,7 +118,7 @@ private:
     void endGame();
     Player *playerOf(int slot);
     void leave(int slot);
-    const QString &meansOf(QByteArrayView bytes);
+    const QString &shared(QByteArrayView bytes);
     const QString &meansOfKill(QByteArrayView args);
 
     int m_mostGames;
@@ -137,7 +142,7 @@ private:
     qint64 m_lines = 0;
     qint64 m_unknown = 0;
     std::function<void(const Game &)> m_ended;
-    QHash<QByteArray, QString> m_means;
+    QHash<QByteArray, QString> m_shared;
     // The means of death by the number of the "Kill:" line: how its last line
     // ended (" by MOD_X"), and that means.
     struct MeansOfNumber

@@ -221,6 +221,28 @@ private Q_SLOTS:
         QCOMPARE(reader.games().back().players.size(), 2);
     }
 
+    // A log no server wrote: a new means of death or award on every line of
+    // one long game. A player keeps no more of them than a game has.
+    void aPlayerKeepsWhatAGameCanGive()
+    {
+        QByteArray log = kInit + "  0:01 ClientUserinfoChanged: 1 n\\A\\t\\0\n"
+                                 "  0:01 ClientUserinfoChanged: 2 n\\B\\t\\0\n";
+        const int lines = 20000;
+        for (int i = 0; i < lines; ++i) {
+            log +=
+                QStringLiteral("  0:02 Kill: 1 2 %1: A killed B by MOD_%2\n").arg(i % 30).arg(i).toLatin1();
+            log += "  0:02 Award: 1 2: A gained the EXCELLENT award!\n";
+        }
+        GameLog::Reader reader;
+        reader.feed(log);
+        const GameLog::Player &a = reader.games().back().players.first();
+        QCOMPARE(a.frags, lines);
+        QCOMPARE(a.killsByWeapon.size(), GameLog::kMostWeapons);
+        QCOMPARE(a.killsByWeapon.value(QStringLiteral("MOD_0")), 1);
+        QCOMPARE(a.awards.size(), GameLog::kMostAwards);
+        QCOMPARE(a.awards.first(), QStringLiteral("EXCELLENT"));
+    }
+
     // A log followed while the server writes it: grown, truncated, rotated.
     void aLogFollowed()
     {
