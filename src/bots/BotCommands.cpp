@@ -40,7 +40,7 @@ void BotCommands::registerCommands(CommandTable &table)
         table.add({u"MnuDatabase_InternetBotDatabase"_s, u"Internet Bot Database"_s,
                    [this] { InternetBotDatabaseWindow(); }});
         table.add({u"MnuBots_AddBotFromInternetDatabase"_s, u"Add Bot From Internet Database"_s,
-                   [this] { m_internetWindow->open(true); }});
+                   [this] { m_internetWindow->openModal(true); }});
     }
 }
 
@@ -94,7 +94,7 @@ void BotCommands::AddBotToLocalDatabase()
 
 void BotCommands::AddBotFromLocalDatabase()
 {
-    m_databaseWindow.open(true);
+    m_databaseWindow.openModal(true);
 }
 
 bool BotCommands::documentChosen() const
@@ -110,7 +110,7 @@ void BotCommands::LocalBotDatabaseWindow()
     const bool document = documentChosen();
     if (document)
         m_window.showTab(SectionId::Manual_Bots);
-    m_databaseWindow.open(document);
+    m_databaseWindow.openModal(document);
 }
 
 void BotCommands::InternetBotDatabaseWindow()
@@ -118,5 +118,5 @@ void BotCommands::InternetBotDatabaseWindow()
     const bool document = documentChosen();
     if (document)
         m_window.showTab(SectionId::Manual_Bots);
-    m_internetWindow->open(document);
+    m_internetWindow->openModal(document);
 }

@@ -75,7 +75,7 @@ void InternetBotDatabaseDialog::showCaption()
     setWindowTitle(u"Internet Bot Database ("_s + QString::number(m_bots.count()) + u") Bots found"_s);
 }
 
-void InternetBotDatabaseDialog::open(bool addEnabled)
+void InternetBotDatabaseDialog::openModal(bool addEnabled)
 {
     m_ui->CmdAdd->setEnabled(addEnabled);
     m_addAction->setEnabled(addEnabled);

@@ -29,7 +29,7 @@ public:
     // The site the collections come from: the build's BotDatabaseBaseUrl.
     void setBaseUrl(const QString &base) { m_base = base; }
     // Fetches the index and shows the window modally.
-    void open(bool addEnabled);
+    void openModal(bool addEnabled);
 
     void addToConfig();
     void addToLocal();

@@ -52,7 +52,7 @@ LocalBotDatabaseDialog::LocalBotDatabaseDialog(WindowSeam &window, LocalBotDatab
 
 LocalBotDatabaseDialog::~LocalBotDatabaseDialog() = default;
 
-void LocalBotDatabaseDialog::open(bool addEnabled)
+void LocalBotDatabaseDialog::openModal(bool addEnabled)
 {
     m_ui->CmdAdd->setEnabled(addEnabled);
     m_addAction->setEnabled(addEnabled);

@@ -23,7 +23,7 @@ public:
     ~LocalBotDatabaseDialog() override;
 
     // Shows the window modally; "Add bot to config file" works only when addEnabled.
-    void open(bool addEnabled);
+    void openModal(bool addEnabled);
 
     void addToConfig();
     void deleteBot();

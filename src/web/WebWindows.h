@@ -24,7 +24,7 @@ public:
     ~UpdateDialog() override;
 
     // Downloads the notes and shows them; nothing is shown when the download fails.
-    void open();
+    void open() override;
 
 private:
     void reject() override;
