@@ -422,10 +422,11 @@ void Reader::line(QByteArrayView textLine)
             player->ping = ping;
         }
     } else if (is(word, "Award")) {
-        // OpenArena: "Award: 2 3: NAME gained the EXCELLENT award!"
+        // OpenArena: "Award: 2 3: NAME gained the EXCELLENT award!". The award is
+        // read from the end: the player's name may hold the same words.
         const auto slot = leadingNumber(args);
-        const qsizetype from = args.indexOf("gained the ");
         const qsizetype to = args.lastIndexOf(" award!");
+        const qsizetype from = to < 0 ? -1 : args.first(to).lastIndexOf("gained the ");
         if (Player *player = slot ? playerOf(*slot) : nullptr;
             player && from >= 0 && to > from + 11 && player->awards.size() < kMostAwards)
             player->awards.append(shared(args.sliced(from + 11, to - from - 11)));

@@ -24,7 +24,8 @@ QByteArray join(const QList<QByteArray> &lines)
 }
 
 // Every game as "map|gametype|end|shut down or not|seconds", then a line per
-// player "name: frags/deaths/suicides/world; weapon=kills,...; seconds; score".
+// player "name: frags/deaths/suicides/world; weapon=kills,...; seconds; score",
+// and "; award,..." when it won any.
 QStringList dump(const GameLog::Reader &reader)
 {
     QStringList lines;
@@ -44,7 +45,8 @@ QStringList dump(const GameLog::Reader &reader)
                              .arg(p.worldDeaths)
                              .arg(weapons.join(','))
                              .arg(p.secondsPlayed)
-                             .arg(p.score ? QString::number(*p.score) : "-"));
+                             .arg(p.score ? QString::number(*p.score) : "-") +
+                         (p.awards.isEmpty() ? QString() : "; " + p.awards.join(',')));
         }
     }
     return lines;
@@ -114,6 +116,17 @@ private Q_SLOTS:
             << QStringList{"oa_dm1|Free For All||shutdown|20",
                            "  The ^2killed one(bot): 5/0/0/0; MOD_PLASMA=2,MOD_ROCKET=2,MOD_ROCKET_SPLASH=1; 19s; -",
                            "  Grunt: 0/5/0/0; ; 18s; -"}
+            << 0;
+        // OpenArena's "Award: CLIENT AWARD: NAME gained the X award!": the name is a player's to choose.
+        QTest::newRow("awards; a name that tells of one")
+            << kInit + two +
+                   join({"  0:10 Award: 1 1: Grunt gained the EXCELLENT award!",
+                         "  0:11 ClientUserinfoChanged: 1 n\\Grunt gained the GOD award! x",
+                         "  0:12 Award: 1 2: Grunt gained the GOD award! x gained the IMPRESSIVE award!",
+                         "  0:13 Award: 1 2: x gained the  award!", "  0:20 ShutdownGame:"})
+            << QStringList{"oa_dm1|Free For All||shutdown|20", "  The ^2killed one(bot): 0/0/0/0; ; 19s; -",
+                           "  Grunt: 0/0/0/0; ; 9s; -; EXCELLENT",
+                           "  Grunt gained the GOD award! x: 0/0/0/0; ; 9s; -; IMPRESSIVE"}
             << 0;
         QTest::newRow("a line cut at 1024 bytes, an unknown line, CR LF")
             << kInit + two + "  0:03 say: Grunt: " + QByteArray(3000, 'x') + "\n" +
