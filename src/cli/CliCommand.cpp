@@ -12,6 +12,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
+#include "remote/Rcon.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -264,8 +265,22 @@ void loadTemplate(Run &run, ConfigDocument &templateDocument)
         ReadConfigDocument(templateDocument, in, file, ignored);
 }
 
-void printTable(QTextStream &out, const QList<QStringList> &rows, const QString &indent)
+QString printable(const QString &text)
 {
+    return Rcon::escapeLine(text);
+}
+
+void printTable(QTextStream &out, const QList<QStringList> &words, const QString &indent)
+{
+    QList<QStringList> rows;
+    rows.reserve(words.size());
+    for (const QStringList &row : words) {
+        QStringList cells;
+        cells.reserve(row.size());
+        for (const QString &word : row)
+            cells.append(printable(word));
+        rows.append(cells);
+    }
     QList<qsizetype> widths;
     for (const QStringList &row : rows) {
         widths.resize(std::max(widths.size(), row.size()));

@@ -141,7 +141,13 @@ int runScan(Run &run, const QString &game, const QString &programFolder, MapScan
 // empty when it is missing.
 void loadTemplate(Run &run, ConfigDocument &templateDocument);
 
-// Rows of words as columns, each as wide as its widest word; the last column unpadded.
+// Text from outside (a log, an archive, a server's answer) as a terminal is to
+// get it: each control character written out ("\\x1b", "\\n"), so that no escape
+// sequence of it reaches the terminal.
+QString printable(const QString &text);
+
+// Rows of words as columns, each as wide as its widest word; the last column
+// unpadded. Every word is printed as printable() gives it.
 void printTable(QTextStream &out, const QList<QStringList> &rows, const QString &indent = QString());
 
 // The generator's failure: a terminal has no window to point at, so the file and the reason are named.

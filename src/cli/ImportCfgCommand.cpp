@@ -56,8 +56,9 @@ int importCfg(Cli::Run &run)
         return Cli::kFailed;
     }
     for (const ServerCfgImport::Leftover &left : read.leftovers)
-        run.err << left.file << ':' << left.line << ": kept switched off in Info: " << left.text << " ("
-                << left.reason << ')' << Qt::endl;
+        run.err << Cli::printable(left.file) << ':' << left.line
+                << ": kept switched off in Info: " << Cli::printable(left.text) << " ("
+                << Cli::printable(left.reason) << ')' << Qt::endl;
 
     QString path = target;
     const QStringList named = Cli::isPath(target) ? QStringList() : Cli::setupsNamed(run, target);

@@ -81,8 +81,8 @@ int launch(Cli::Run &run)
     const ServerWatch::Outcome outcome = watch.run(*pid, start.where, wait * 1000);
     switch (outcome.state) {
     case ServerWatch::Outcome::State::Up:
-        run.out << "server up: map " << outcome.info.map << " on port " << outcome.port << " (pid " << *pid << ")"
-                << Qt::endl;
+        run.out << "server up: map " << Cli::printable(outcome.info.map) << " on port " << outcome.port
+                << " (pid " << *pid << ")" << Qt::endl;
         return Cli::kOk;
     case ServerWatch::Outcome::State::Moved:
         run.err << "fragkit-cli: " << ServerWatch::movedText(outcome.port, start.where.port)

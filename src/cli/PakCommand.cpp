@@ -89,7 +89,8 @@ void printReport(Cli::Run &run, const MapPack::Report &report)
     if (!report.bots.isEmpty()) {
         run.out << "Bots:" << Qt::endl;
         for (const MapPack::BotFile &bots : report.bots)
-            run.out << "  " << bots.member << ": " << bots.names.join(u", "_s) << Qt::endl;
+            run.out << "  " << Cli::printable(bots.member) << ": " << Cli::printable(bots.names.join(u", "_s))
+                    << Qt::endl;
     }
     if (!report.kinds.isEmpty()) {
         run.out << "Members:" << Qt::endl;
@@ -101,8 +102,8 @@ void printReport(Cli::Run &run, const MapPack::Report &report)
         Cli::printTable(run.out, rows, u"  "_s);
     }
     for (const MapPack::Finding &finding : report.findings)
-        run.out << report.file << ": " << severityWord(finding.severity) << ": " << finding.message
-                << Qt::endl;
+        run.out << report.file << ": " << severityWord(finding.severity) << ": "
+                << Cli::printable(finding.message) << Qt::endl;
 }
 
 QJsonObject reportJson(const MapPack::Report &report)
@@ -248,9 +249,9 @@ int pak(Cli::Run &run)
             QStringList bots;
             for (const MapPack::BotFile &file : report.bots)
                 bots += file.names;
-            run.out << QDir(gameDir).relativeFilePath(archive) << ": "
-                    << (maps.isEmpty() ? u"no maps"_s : u"maps "_s + maps.join(u", "_s))
-                    << (bots.isEmpty() ? QString() : u"; bots "_s + bots.join(u", "_s))
+            run.out << Cli::printable(QDir(gameDir).relativeFilePath(archive)) << ": "
+                    << (maps.isEmpty() ? u"no maps"_s : u"maps "_s + Cli::printable(maps.join(u", "_s)))
+                    << (bots.isEmpty() ? QString() : u"; bots "_s + Cli::printable(bots.join(u", "_s)))
                     << (report.kinds.contains(u"game code"_s) ? "; game code" : "")
                     << (report.has(MapPack::Severity::Error) ? "; errors (pak inspect tells)" : "")
                     << Qt::endl;

@@ -90,9 +90,9 @@ int runScan(Run &run, const QString &game, const QString &programFolder, MapScan
     if (terminal)
         err << "\r\x1b[K";
     for (const QString &notice : outcome.notices)
-        err << "fragkit-cli: " << notice << Qt::endl;
+        err << "fragkit-cli: " << printable(notice) << Qt::endl;
     for (const MapScanner::Damage &damage : outcome.damaged)
-        err << "fragkit-cli: " << damage.archive << ": " << damage.reason << Qt::endl;
+        err << "fragkit-cli: " << printable(damage.archive) << ": " << printable(damage.reason) << Qt::endl;
     if (outcome.systemError)
         err << "fragkit-cli: "
             << MapsTexts::cannotWriteIn(outcome.systemError->component, outcome.systemError->description)

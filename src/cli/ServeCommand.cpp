@@ -319,7 +319,7 @@ int serve(Cli::Run &run)
         if (!ready) {
             ready = true;
             state.prepend("READY=1\n");
-            run.err << "fragkit-cli: the server answers: map " << info.map << Qt::endl;
+            run.err << "fragkit-cli: the server answers: map " << Cli::printable(info.map) << Qt::endl;
         }
         if (systemdWatchdog)
             state += "\nWATCHDOG=1";

@@ -87,9 +87,9 @@ int followOn(Cli::Run &run, GameLog::Reader &reader, GameLog::Follower &follower
                            .toJson(QJsonDocument::Compact)
                     << Qt::endl;
         } else {
-            run.out << "game over: " << game.map << "  " << game.gametype << "  "
-                    << (winner ? u"won by "_s + winner->name : u"no players"_s) << "  " << game.endReason
-                    << Qt::endl;
+            run.out << "game over: " << Cli::printable(game.map) << "  " << game.gametype << "  "
+                    << (winner ? u"won by "_s + Cli::printable(winner->name) : u"no players"_s) << "  "
+                    << Cli::printable(game.endReason) << Qt::endl;
         }
     });
     QEventLoop loop;

@@ -216,6 +216,36 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(path("game/baseq3/newmap.pk3")).isSymLink());
     }
 
+    // A pack's names and texts are its maker's: an escape sequence among them
+    // is written out, never sent to the operator's terminal.
+    void aPacksControlCharactersAreWrittenOut()
+    {
+        const QByteArray pack =
+            cleanPack()
+                .add("scripts/odd.arena", "{\nmap \"odd\"\nlongname \"Long \x1b[2J name\"\n"
+                                          "type \"ffa \x1b]0;title\x07\"\n}\n")
+                .add("maps/odd.bsp", "IBSP")
+                .add("scripts/odd.bot", "{\nname \"Bot\x1b[5m\"\n}\n")
+                .add("maps/evil\x1b[31m.bsp", "IBSP")
+                .bytes();
+        QVERIFY(writeBytes(path("odd.pk3"), pack));
+        const Run inspected = run({"pak", "inspect", path("odd.pk3")});
+        QCOMPARE(inspected.code, 2);
+        QVERIFY2(inspected.out.contains(
+                     "  odd     \"long \\x1b[2j name\"  ffa \\x1b]0;title\\x07  no levelshot\n"),
+                 qPrintable(inspected.out));
+        QVERIFY2(inspected.out.contains("  scripts/odd.bot: Bot\\x1b[5m\n"), qPrintable(inspected.out));
+        QVERIFY2(inspected.out.contains("The name of the member maps/evil\\x1b[31m.bsp"),
+                 qPrintable(inspected.out));
+        // In the game folder, as a pack put there by hand.
+        QVERIFY(writeBytes(path("game/baseq3/odd.pk3"), pack));
+        const Run listed = run({"pak", "list"});
+        QVERIFY2(listed.out.contains("baseq3/odd.pk3: maps newmap, odd; bots Bot\\x1b[5m; errors"),
+                 qPrintable(listed.out));
+        for (const Run &r : {inspected, listed})
+            QVERIFY2(!r.out.contains(u'\x1b') && !r.err.contains(u'\x1b'), qPrintable(r.out + r.err));
+    }
+
     void aReadOnlyGameFolderSaysSo()
     {
         QVERIFY(cleanPack().save(path("newmap.pk3")));

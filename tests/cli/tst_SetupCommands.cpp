@@ -643,6 +643,34 @@ private Q_SLOTS:
     }
 
     // The log of a setup's server, found where the game writes it, rotated copies first.
+    // What a log or a config brings is written out to the terminal, its
+    // control characters as "\\x1b": a player's name is anyone's to choose.
+    void outsideTextReachesNoTerminal()
+    {
+        QVERIFY(writeBytes(path("games.log"), "  0:00 InitGame: \\g_gametype\\0\\mapname\\dm\x1b[31m\n"
+                                              "  0:01 ClientUserinfoChanged: 0 n\\A\x1b]0;pwned\x07\\t\\0\n"
+                                              "  0:01 ClientUserinfoChanged: 1 n\\B\\t\\0\n"
+                                              "  0:05 Kill: 0 1 7: A killed B by MOD_\x1b[2J\n"
+                                              "  0:09 Exit: Fraglimit\x1b[5m hit.\n  0:09 ShutdownGame:\n"));
+        const Run stats = run({"stats", path("games.log")});
+        QCOMPARE(stats.code, 0);
+        QVERIFY2(
+            stats.out.contains("  A\\x1b]0;pwned\\x07  1      0       1      0         MOD_\\x1b[2J  1\n"),
+            qPrintable(stats.out));
+        QVERIFY2(stats.out.contains(
+                     "  dm\\x1b[31m  Free For All  won by A\\x1b]0;pwned\\x07  Fraglimit\\x1b[5m hit.\n"),
+                 qPrintable(stats.out));
+        QVERIFY(writeBytes(path("odd.cfg"), "set sv_hostname \"a\x1b[2Jb\"\nmap q3dm\x1b[31m1\n"));
+        const Run imported = run({"import-cfg", path("odd.cfg"), "--out", "Odd"});
+        QCOMPARE(imported.code, 0);
+        QVERIFY2(imported.err.contains("odd.cfg:2: kept switched off in Info: map q3dm\\x1b[31m1 ("),
+                 qPrintable(imported.err));
+        const Run shown = run({"show", "Odd"});
+        QVERIFY2(shown.out.contains("sv_hostname \"a\\x1b[2Jb\""), qPrintable(shown.out));
+        for (const Run &r : {stats, imported, shown})
+            QVERIFY2(!r.out.contains(u'\x1b') && !r.err.contains(u'\x1b'), qPrintable(r.out + r.err));
+    }
+
     void statsOfASetupsServer()
     {
         const QString doc = make("S");
