@@ -142,7 +142,7 @@ int runScan(Run &run, const QString &game, const QString &programFolder, MapScan
 void loadTemplate(Run &run, ConfigDocument &templateDocument);
 
 // Text from outside (a log, an archive, a server's answer) as a terminal is to
-// get it: each control character written out ("\\x1b", "\\n"), so that no escape
+// get it: each control character written out ("\x1b", "\n"), so that no escape
 // sequence of it reaches the terminal.
 QString printable(const QString &text);
 

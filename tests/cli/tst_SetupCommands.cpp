@@ -642,9 +642,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path("x.frk")));
     }
 
-    // The log of a setup's server, found where the game writes it, rotated copies first.
     // What a log or a config brings is written out to the terminal, its
-    // control characters as "\\x1b": a player's name is anyone's to choose.
+    // control characters as "\x1b": a player's name is anyone's to choose.
     void outsideTextReachesNoTerminal()
     {
         QVERIFY(writeBytes(path("games.log"), "  0:00 InitGame: \\g_gametype\\0\\mapname\\dm\x1b[31m\n"
@@ -671,6 +670,7 @@ private Q_SLOTS:
             QVERIFY2(!r.out.contains(u'\x1b') && !r.err.contains(u'\x1b'), qPrintable(r.out + r.err));
     }
 
+    // The log of a setup's server, found where the game writes it, rotated copies first.
     void statsOfASetupsServer()
     {
         const QString doc = make("S");
